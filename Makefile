@@ -1,0 +1,35 @@
+# make run   installs what is missing, builds, makes the demo map and opens the viewer on it
+# make test  installs what is missing, builds from scratch and runs every test (plain and sanitized)
+# make check rebuilds incrementally and runs the tests (for development)
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD ?= build
+
+.PHONY: deps build run test check clean
+
+deps:
+	./scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd $(BUILD)/demo && ../shell/vantry demo.bsp
+
+test: deps
+	rm -rf build/test build/sanitize
+	cmake -S . -B build/test
+	cmake --build build/test -j $(JOBS)
+	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+	cmake -S . -B build/sanitize -DVANTRY_SANITIZE=ON -DVANTRY_BENCH=OFF
+	cmake --build build/sanitize -j $(JOBS)
+	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
+
+check:
+	cmake -S . -B build/dev
+	cmake --build build/dev -j $(JOBS)
+	ctest --test-dir build/dev --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,13 @@
+// Checks, once after loading, every invariant of MapData that the renderer
+// relies on without testing it again per frame: indices and runs inside
+// their arrays, offsets inside the byte lumps, at most 32 edges per face,
+// textures with all four levels inside the texture lump, and a node graph
+// that is a tree. A map that breaks one is refused through FatalError with a
+// line that names the record and what is wrong.
+#pragma once
+
+void ValidateMapData();
+
+// The deepest node path from the root, counted in nodes (0 for a root leaf).
+// The loader refuses trees deeper than MaxTreeDepth.
+inline constexpr int MaxTreeDepth = 4096;

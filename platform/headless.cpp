@@ -1,0 +1,36 @@
+#include "platform/headless.h"
+
+namespace {
+HeadlessDisplay display;
+}
+
+HeadlessDisplay& Headless() { return display; }
+
+void ResetHeadless() { display = HeadlessDisplay{}; }
+
+void QueueKeys(std::string_view codes) {
+  for (char c : codes) display.keys.push_back(static_cast<uint8_t>(c));
+}
+
+void SetVideoMode(int mode) {
+  display.mode = mode;
+  ++display.modeSwitches;
+}
+
+void WritePortByte(uint16_t port, uint8_t value) { DacWrite(display.dac, port, value); }
+
+uint8_t* VideoMemory() { return display.video; }
+
+void ShowVideoMemory() {
+  int frame = display.framesShown++;
+  if (display.onShow) display.onShow(frame);
+}
+
+bool KeyAvailable() { return !display.keys.empty(); }
+
+uint8_t ReadKey() {
+  if (display.keys.empty()) return 0;
+  uint8_t code = display.keys.front();
+  display.keys.pop_front();
+  return code;
+}

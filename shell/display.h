@@ -1,0 +1,27 @@
+// Display, palette and colour map: switching between text and graphics mode,
+// uploading palette.lmp to the colour table, loading colormap.lmp, and
+// presenting finished frames.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int PaletteBytes = 768;
+
+void EnterGraphicsMode();
+
+// Restores the text mode; does nothing unless graphics mode is active.
+void LeaveGraphicsMode();
+
+bool GraphicsModeActive();
+
+// Sends 256 entries of 8-bit red, green, blue to the colour table as 6-bit
+// values (each byte shifted right by 2), in file order.
+void UploadPalette(const uint8_t palette[PaletteBytes]);
+
+// Reads and uploads the palette, then reads the colour map. A file that
+// cannot be opened is fatal; bytes a short file does not supply are 0.
+void LoadPaletteAndColourMap(const char* palettePath = "palette.lmp",
+                             const char* colourMapPath = "colormap.lmp");
+
+// Copies the 64000-byte back buffer to the screen in one block.
+void PresentFrame(const uint8_t* backBuffer);

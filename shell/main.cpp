@@ -1,0 +1,5 @@
+// vantry <bspfile>: shows a version-29 map in a 320 x 200 window and flies
+// through it with the keyboard.
+#include "shell/startup.h"
+
+int main(int argc, char** argv) { return VantryMain(argc, argv); }

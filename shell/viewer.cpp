@@ -1,0 +1,104 @@
+#include "shell/viewer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/fatal.h"
+#include "platform/platform.h"
+#include "shell/display.h"
+#include "texture/span.h"
+#include "texture/surface_cache.h"
+#include "visibility/face_draw.h"
+#include "visibility/render_frame.h"
+
+namespace {
+CameraState camera;
+uint8_t* backBuffer = nullptr;
+int32_t rowPitch = 0;
+
+constexpr uint8_t KeyEscape = 27;
+constexpr float SpeedStep = 0.5f;
+constexpr int16_t TurnStep = 128;
+
+void AddAngle(int16_t& rate, int16_t change) {
+  rate = static_cast<int16_t>(static_cast<uint16_t>(rate) + static_cast<uint16_t>(change));
+}
+
+uint16_t Turn(uint16_t angle, int16_t rate) {
+  return static_cast<uint16_t>(angle + static_cast<uint16_t>(rate));
+}
+
+// position += RotateToWorld(move), component by component, stored as f32.
+void Move(float position[3], float right, float forward, float up) {
+  float move[3] = {right, forward, up};
+  RotateToWorld(move);
+  for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
+}
+}  // namespace
+
+const CameraState& Camera() { return camera; }
+
+void PrepareRenderer() {
+  ResetSurfaceCache();
+  InitClipVertexTable();
+}
+
+bool ApplyKey(CameraState& c, uint8_t key) {
+  switch (key) {
+    case KeyEscape:
+    case 'Q':
+      return false;
+    case ' ':
+      for (int i = 0; i < 3; ++i) {
+        c.velocity[i] = 0;
+        c.angularVelocity[i] = 0;
+      }
+      break;
+    case '1': c.velocity[2] -= SpeedStep; break;
+    case '3': c.velocity[2] += SpeedStep; break;
+    case 'a': AddAngle(c.angularVelocity[2], -TurnStep); break;
+    case 'c': c.velocity[0] += SpeedStep; break;
+    case 'd': AddAngle(c.angularVelocity[2], TurnStep); break;
+    case 'e': AddAngle(c.angularVelocity[1], -TurnStep); break;
+    case 'q': AddAngle(c.angularVelocity[1], TurnStep); break;
+    case 'r': AddAngle(c.angularVelocity[0], -TurnStep); break;
+    case 'v': AddAngle(c.angularVelocity[0], TurnStep); break;
+    case 'w': c.velocity[1] += SpeedStep; break;
+    case 'x': c.velocity[1] -= SpeedStep; break;
+    case 'z': c.velocity[0] -= SpeedStep; break;
+    default: break;
+  }
+  return true;
+}
+
+void RunViewer(const ViewerStart& start) {
+  if (backBuffer == nullptr) {
+    // Zero-filled: when a visibility row exists the frame is not cleared, and
+    // the first frame must not show whatever the heap held.
+    backBuffer = static_cast<uint8_t*>(std::calloc(ScreenBytes, 1));
+    if (backBuffer == nullptr) FatalError("Out of memory for the back buffer");
+  } else {
+    std::fill(backBuffer, backBuffer + ScreenBytes, 0);
+  }
+  rowPitch = ScreenWidth;
+  SetScreenBuffer(backBuffer, rowPitch);
+  camera = CameraState{};
+  for (int i = 0; i < 3; ++i) camera.position[i] = start.position[i];
+  camera.angles = start.angles;
+
+  for (;;) {
+    SetupView(camera.position, camera.angles);
+    RenderFrame(camera.position);
+    PresentFrame(backBuffer);
+    while (KeyAvailable()) {
+      if (!ApplyKey(camera, ReadKey())) return;
+    }
+    camera.angles.pitch = Turn(camera.angles.pitch, camera.angularVelocity[0]);
+    camera.angles.roll = Turn(camera.angles.roll, camera.angularVelocity[1]);
+    camera.angles.yaw = Turn(camera.angles.yaw, camera.angularVelocity[2]);
+    SetupView(camera.position, camera.angles);
+    Move(camera.position, camera.velocity[0], 0, 0);
+    Move(camera.position, 0, camera.velocity[1], 0);
+    Move(camera.position, 0, 0, camera.velocity[2]);
+  }
+}

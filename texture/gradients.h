@@ -1,0 +1,47 @@
+// Mip level choice and texture gradients, computed once per drawn face.
+//
+// For a planar face, u/z, v/z and 1/z are affine in the screen position; the
+// Gradients record holds the three functions (up to one common factor), so
+// span drawing turns a pixel into texture coordinates with one division:
+// U = (uBase + uStepX x + uStepY y) / (qBase + qStepX x + qStepY y), and V
+// likewise, in texels of the face's current TextureView.
+#pragma once
+
+#include <cstdint>
+
+struct Gradients {
+  double uBase;
+  double uStepX;
+  double uStepY;
+  double vBase;
+  double vStepX;
+  double vStepY;
+  double qBase;
+  double qStepX;
+  double qStepY;
+};
+
+namespace texture_detail {
+extern Gradients gradients;
+}
+
+// The record of the most recent LoadGradients.
+inline const Gradients& CurrentGradients() { return texture_detail::gradients; }
+
+void LoadGradients(const double values[9]);
+
+// 0 to 3, from the squared distance to the first vertex of the face's first
+// edge as stored: below 256 units level 0, below 512 level 1, below 1024
+// level 2, beyond level 3.
+int32_t ChooseMipLevel(int32_t face);
+
+// Sets the current Gradients for a face drawn at level mip from a view whose
+// texel (0, 0) has the level-0 texture coordinates (uOrigin, vOrigin).
+void SetupGradients(int32_t face, int32_t surfaceInfo, int32_t mip, float uOrigin, float vOrigin);
+
+// The nine values for a surface origin o and texel steps s (along u) and t
+// (along v), all in view space, at level mip.
+void ComputeGradients(double g[9], const float o[3], const float s[3], const float t[3], int32_t mip);
+
+// out = a x b, each component stored as f32.
+void CrossVectors(float out[3], const float a[3], const float b[3]);

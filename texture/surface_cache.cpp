@@ -1,0 +1,102 @@
+#include "texture/surface_cache.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "common/fatal.h"
+#include "common/fixed.h"
+#include "map/face_extents.h"
+#include "map/map_data.h"
+#include "texture/surface_build.h"
+
+namespace {
+SurfaceCache cache;
+
+int32_t Charge(const TextureView& header) { return header.width * header.height + SurfaceHeaderCharge; }
+}  // namespace
+
+const SurfaceCache& SurfaceCacheState() { return cache; }
+
+void ResetSurfaceCache() {
+  while (cache.head != cache.tail) EvictOldestSurface();
+  cache.faceSlots.assign(static_cast<size_t>(Map().faceCount), -1);
+}
+
+void FreeCacheEntry(int32_t entry) {
+  CacheEntry& e = cache.entries[entry];
+  // A clear flag leaves the slot alone: it may point at a newer surface.
+  if (e.inUse) cache.faceSlots[e.face] = -1;
+  cache.bytesInUse -= Charge(e.block->header);
+  std::free(e.block);
+  e.block = nullptr;
+  ++cache.counters.evictions;
+}
+
+void EvictOldestSurface() {
+  if (cache.head == cache.tail) return;
+  FreeCacheEntry(cache.tail);
+  cache.tail = (cache.tail + 1) & (CacheEntryCount - 1);
+}
+
+int32_t AllocateSurface(int32_t texelBytes) {
+  if (((cache.head + 1) & (CacheEntryCount - 1)) == cache.tail) EvictOldestSurface();
+  int32_t e = cache.head;
+  cache.head = (cache.head + 1) & (CacheEntryCount - 1);
+  int32_t size = texelBytes + SurfaceHeaderCharge;
+  while (cache.bytesInUse + size > CacheByteBudget) EvictOldestSurface();
+  void* memory = std::malloc(sizeof(SurfaceBlock) + static_cast<size_t>(texelBytes));
+  if (memory == nullptr) FatalError("Out of memory for a surface of %d texels", texelBytes);
+  cache.entries[e].block = new (memory) SurfaceBlock{};
+  cache.bytesInUse += size;
+  return e;
+}
+
+void GetSurface(TextureView* view, int32_t face, int32_t textureIndex, int32_t mip, float* uOrigin,
+                float* vOrigin) {
+  SetSurfaceFromCache(true);
+  int32_t slot = cache.faceSlots[face];
+  if (slot >= 0) {
+    CacheEntry& entry = cache.entries[slot];
+    if (entry.mipLevel == mip) {
+      *view = entry.block->header;
+      *uOrigin = entry.uOrigin;
+      *vOrigin = entry.vOrigin;
+      ++cache.counters.hits;
+      return;
+    }
+    // The face's surface is at another level: keep it charged until evicted.
+    entry.inUse = 0;
+    cache.faceSlots[face] = -1;
+  }
+  FaceExtents extents = ComputeFaceExtents(face);
+  view->width = WrapSub(extents.uMax, extents.uMin) >> mip;
+  view->height = WrapSub(extents.vMax, extents.vMin) >> mip;
+  if (view->width > MaxSurfaceExtent || view->height > MaxSurfaceExtent || view->width < 1 ||
+      view->height < 1) {
+    // Drawn unlit from the texture's own level; its texel (0, 0) is at the
+    // texture origin.
+    SetSurfaceFromCache(false);
+    SelectTextureMip(view, textureIndex, mip);
+    *uOrigin = 0;
+    *vOrigin = 0;
+    ++cache.counters.fallbacks;
+    return;
+  }
+  TextureView texture;
+  SelectTextureMip(&texture, textureIndex, mip);
+  int32_t e = AllocateSurface(view->width * view->height);
+  cache.faceSlots[face] = static_cast<int16_t>(e);
+  CacheEntry& entry = cache.entries[e];
+  view->texels = entry.block->Texels();
+  entry.block->header = *view;
+  entry.face = face;
+  entry.mipLevel = mip;
+  entry.inUse = 1;
+  entry.uOrigin = static_cast<float>(extents.uMin);
+  entry.vOrigin = static_cast<float>(extents.vMin);
+  *uOrigin = entry.uOrigin;
+  *vOrigin = entry.vOrigin;
+  BuildSurface(*view, texture, face, mip, extents);
+  ++cache.counters.misses;
+  cache.counters.texelsBuilt += static_cast<uint64_t>(view->width) * view->height;
+}

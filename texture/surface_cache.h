@@ -1,0 +1,69 @@
+// The surface cache: lit surfaces kept from frame to frame in a ring of 1024
+// entries (at most 1023 live) and a budget of 1 MB, evicted first in, first
+// out. GetSurface is the only way in.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "texture/span.h"
+
+inline constexpr int32_t CacheEntryCount = 1024;
+inline constexpr int32_t CacheByteBudget = 1048576;
+inline constexpr int32_t MaxSurfaceExtent = 256;
+// Each block is charged its texels plus this, whatever its header takes.
+inline constexpr int32_t SurfaceHeaderCharge = 12;
+
+// A heap block: the surface's TextureView, then its width x height texels.
+struct SurfaceBlock {
+  TextureView header;
+  uint8_t* Texels() { return reinterpret_cast<uint8_t*>(this + 1); }
+};
+
+struct CacheEntry {
+  int32_t face;
+  int32_t mipLevel;
+  int32_t inUse;  // faceSlots[face] points here
+  SurfaceBlock* block;
+  float uOrigin;  // level-0 texture coordinates of the surface's first texel
+  float vOrigin;
+};
+
+struct SurfaceCacheCounters {
+  uint64_t hits = 0;
+  uint64_t misses = 0;     // surfaces built
+  uint64_t fallbacks = 0;  // faces drawn from their texture's own level
+  uint64_t evictions = 0;
+  uint64_t texelsBuilt = 0;
+};
+
+struct SurfaceCache {
+  std::vector<int16_t> faceSlots;  // per face: its entry, or -1
+  CacheEntry entries[CacheEntryCount] = {};
+  int32_t head = 0;  // the entry the next allocation takes
+  int32_t tail = 0;  // the oldest live entry; empty when head == tail
+  int32_t bytesInUse = 0;
+  SurfaceCacheCounters counters;
+};
+
+// Every face starts without a surface; faceSlots is sized for the loaded map.
+// Surfaces left from an earlier map are released.
+void ResetSurfaceCache();
+
+// Fills view with the face's lit surface at level mip (built on a miss), or
+// with the texture's own level when the surface would be larger than 256 or
+// smaller than 1 texel either way; sets surfaceFromCache accordingly and
+// stores the level-0 texture coordinates of the view's texel (0, 0).
+void GetSurface(TextureView* view, int32_t face, int32_t textureIndex, int32_t mip, float* uOrigin,
+                float* vOrigin);
+
+// Reserves the entry at head and a block for texelBytes texels; returns the entry.
+int32_t AllocateSurface(int32_t texelBytes);
+
+// Frees the oldest live entry, if any.
+void EvictOldestSurface();
+
+// Releases one entry's block and its charge.
+void FreeCacheEntry(int32_t entry);
+
+const SurfaceCache& SurfaceCacheState();

@@ -1,0 +1,93 @@
+#include "tools/common/frame_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+bool WritePng(std::FILE* file, const uint8_t* pixels, const DacState& dac) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i].red = DacTo8Bit(dac.entries[i][0]);
+    palette[i].green = DacTo8Bit(dac.entries[i][1]);
+    palette[i].blue = DacTo8Bit(dac.entries[i][2]);
+  }
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < ScreenHeight; ++y) {
+    png_write_row(png, const_cast<png_bytep>(pixels + y * ScreenWidth));
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool WritePpm(std::FILE* file, const uint8_t* pixels, const DacState& dac) {
+  std::fprintf(file, "P6\n%d %d\n255\n", ScreenWidth, ScreenHeight);
+  std::vector<uint8_t> rgb(static_cast<size_t>(ScreenBytes) * 3);
+  for (int i = 0; i < ScreenBytes; ++i) {
+    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = DacTo8Bit(dac.entries[pixels[i]][c]);
+  }
+  return std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
+}
+}  // namespace
+
+bool ParseFrameFormat(const std::string& text, FrameFormat* format) {
+  if (text == "png") {
+    *format = FrameFormat::Png;
+  } else if (text == "raw") {
+    *format = FrameFormat::Raw;
+  } else if (text == "ppm") {
+    *format = FrameFormat::Ppm;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+const char* FrameExtension(FrameFormat format) {
+  switch (format) {
+    case FrameFormat::Png: return "png";
+    case FrameFormat::Raw: return "raw";
+    case FrameFormat::Ppm: return "ppm";
+  }
+  return "raw";
+}
+
+bool WriteFrame(const std::string& path, FrameFormat format, const uint8_t* pixels,
+                const DacState& dac, std::string* error) {
+  std::string temporary = path + ".part";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = false;
+  switch (format) {
+    case FrameFormat::Png: ok = WritePng(file, pixels, dac); break;
+    case FrameFormat::Raw: ok = std::fwrite(pixels, 1, ScreenBytes, file) == ScreenBytes; break;
+    case FrameFormat::Ppm: ok = WritePpm(file, pixels, dac); break;
+  }
+  ok = (std::fclose(file) == 0) && ok;
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    std::remove(temporary.c_str());
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+  }
+  return ok;
+}

@@ -1,0 +1,96 @@
+#include "visibility/cull.h"
+
+#include "common/bitset.h"
+#include "view/view_state.h"
+#include "visibility/frame_sets.h"
+#include "visibility/leaf_visibility.h"
+
+namespace {
+TraversalState traversal;
+int64_t boxTests = 0;
+
+bool LeafVisible(int32_t leaf) { return TestBit(Sets().visibleLeafBits.data(), leaf); }
+
+int32_t BoxInFrustum(const int16_t boxMin[3], const int16_t boxMax[3],
+                     const FrustumPlane planes[FrustumPlaneCount]) {
+  for (int i = 0; i < FrustumPlaneCount; ++i) {
+    if (!BoxPassesPlane(boxMin, boxMax, planes[i])) return 0;
+  }
+  return 1;
+}
+}  // namespace
+
+TraversalState& Traversal() { return traversal; }
+
+int64_t& BoxTestCount() { return boxTests; }
+
+void MakeFrustumPlane(FrustumPlane* plane, float x, float y, float z) {
+  float basis[3] = {x, z, y};  // right, forward, up
+  float n[3];
+  RotateToWorld(n, basis);
+  const float* o = View().origin;
+  for (int i = 0; i < 3; ++i) plane->normal[i] = n[i];
+  plane->distance = static_cast<float>(
+      (static_cast<double>(n[0]) * o[0] + static_cast<double>(n[1]) * o[1]) +
+      static_cast<double>(n[2]) * o[2]);
+}
+
+void SetupFrustum(FrustumPlane planes[FrustumPlaneCount]) {
+  MakeFrustumPlane(&planes[0], -1, 0, 1);
+  MakeFrustumPlane(&planes[1], 1, 0, 1);
+  MakeFrustumPlane(&planes[2], 0, 1, 1);
+  MakeFrustumPlane(&planes[3], 0, -1, 1);
+}
+
+int32_t BoxPassesPlane(const int16_t boxMin[3], const int16_t boxMax[3], const FrustumPlane& plane) {
+  ++boxTests;
+  double q[3];
+  for (int i = 0; i < 3; ++i) q[i] = plane.normal[i] < 0 ? boxMin[i] : boxMax[i];
+  double dot = (q[0] * plane.normal[0] + q[1] * plane.normal[1]) + q[2] * plane.normal[2];
+  return dot >= static_cast<double>(plane.distance) ? 1 : 0;
+}
+
+int32_t NodeInFrustum(const MapNode& node, const FrustumPlane planes[FrustumPlaneCount]) {
+  return BoxInFrustum(node.boxMin, node.boxMax, planes);
+}
+
+int32_t LeafInFrustum(const MapLeaf& leaf, const FrustumPlane planes[FrustumPlaneCount]) {
+  return BoxInFrustum(leaf.boxMin, leaf.boxMax, planes);
+}
+
+int32_t MarkVisibleNodes(int32_t child) {
+  if (child < 0) return LeafVisible(~child) ? 1 : 0;
+  const MapNode& node = Map().nodes[child];
+  int32_t front = MarkVisibleNodes(node.children[0]);
+  int32_t back = MarkVisibleNodes(node.children[1]);
+  uint8_t mark = (front || back) ? 1 : 0;
+  Sets().nodeMarks[child] = mark;
+  return mark;
+}
+
+void CullMarkedNodes(int32_t child) {
+  const MapData& map = Map();
+  if (child < 0) {
+    int32_t leaf = ~child;
+    if (LeafVisible(leaf) && LeafInFrustum(map.leaves[leaf], traversal.currentFrustum)) {
+      MarkLeafFaces(leaf);
+    }
+    return;
+  }
+  if (Sets().nodeMarks[child] == 0) return;
+  const MapNode& node = map.nodes[child];
+  if (NodeInFrustum(node, traversal.currentFrustum)) {
+    CullMarkedNodes(node.children[0]);
+    CullMarkedNodes(node.children[1]);
+  } else {
+    Sets().nodeMarks[child] = 0;
+  }
+}
+
+void CullTree(const float position[3], const FrustumPlane planes[FrustumPlaneCount]) {
+  traversal.currentViewPoint = position;
+  traversal.currentFrustum = planes;
+  int32_t root = Map().models[0].rootNode;
+  MarkVisibleNodes(root);
+  CullMarkedNodes(root);
+}

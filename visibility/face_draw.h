@@ -1,0 +1,27 @@
+// Face drawing: one map face onto the back buffer. Its vertices are
+// transformed, projected and classified; the face is rejected when all clip
+// codes share a side, clipped when any is set, then given its lit surface and
+// texture gradients and scan-converted.
+#pragma once
+
+#include <cstdint>
+
+#include "view/projection.h"
+
+inline constexpr int FaceVertexPoolSize = 32;
+
+// Points entry i of ClipVertexTable at slot i of the face vertex pool.
+void InitClipVertexTable();
+
+void DrawFace(int32_t face);
+
+// The table through which every face's vertices reach the clipper.
+ViewVertex* const* ClipVertexTable();
+
+struct FaceDrawCounters {
+  uint64_t submitted = 0;  // DrawFace calls
+  uint64_t rejected = 0;   // all clip codes shared a side
+  uint64_t clipped = 0;    // passed to the clipper
+  uint64_t drawn = 0;      // reached scan conversion
+};
+FaceDrawCounters& FaceCounters();

@@ -1,0 +1,26 @@
+// The per-frame sets of the renderer, sized from the loaded map's counts:
+// the potentially visible leaves, the faces marked for drawing, and the
+// node marks of the culled tree.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct FrameSets {
+  // Bit k: leaf k may be visible this frame. A visibility row's last byte
+  // may set up to 7 bits past the last leaf, so the set has room for them.
+  std::vector<uint8_t> visibleLeafBits;
+  // Bit k: face k is to be considered by the tree walk, which clears it.
+  std::vector<uint8_t> markedFaceBits;
+  // One per node: 1 when the walk is to enter the node.
+  std::vector<uint8_t> nodeMarks;
+};
+
+namespace visibility_detail {
+extern FrameSets frameSets;
+}
+
+inline FrameSets& Sets() { return visibility_detail::frameSets; }
+
+// Sizes the sets for the loaded map (all clear) unless they already fit it.
+void SizeFrameSets();

@@ -1,0 +1,61 @@
+#include "visibility/leaf_visibility.h"
+
+#include <algorithm>
+
+#include "common/bitset.h"
+#include "visibility/frame_sets.h"
+
+int32_t PointPlaneSide(const float point[3], const MapPlane& plane) {
+  double dot = (static_cast<double>(point[0]) * plane.normal[0] +
+                static_cast<double>(point[1]) * plane.normal[1]) +
+               static_cast<double>(point[2]) * plane.normal[2];
+  return dot < static_cast<double>(plane.distance) ? 1 : 0;
+}
+
+int32_t FindViewLeaf(const float point[3]) {
+  const MapData& map = Map();
+  int32_t n = map.models[0].rootNode;
+  while (n >= 0) {
+    const MapNode& node = map.nodes[n];
+    n = node.children[PointPlaneSide(point, map.planes[node.planeIndex])];
+  }
+  return ~n;
+}
+
+int32_t MarkVisibleLeaves(const float position[3]) {
+  const MapData& map = Map();
+  FrameSets& sets = Sets();
+  std::fill(sets.visibleLeafBits.begin(), sets.visibleLeafBits.end(), 0);
+  int32_t leaf = FindViewLeaf(position);
+  if (leaf == 0) return 0;
+  int32_t i = map.leaves[leaf].visibilityOffset;
+  if (i < 0) return 0;
+  const uint8_t* data = map.visibilityData.data();
+  int32_t size = map.visibilityDataSize;
+  uint8_t* bits = sets.visibleLeafBits.data();
+  int32_t b = 1;
+  while (b < map.leafCount) {
+    if (i >= size) break;  // a row cut short by the end of the data
+    uint8_t v = data[i];
+    if (v != 0) {
+      for (int j = 0; j < 8; ++j, ++b) {
+        if (v & (1 << j)) SetBit(bits, b);
+      }
+      i += 1;
+    } else {
+      if (i + 1 >= size) break;
+      b += 8 * data[i + 1];
+      i += 2;
+    }
+  }
+  return 1;
+}
+
+void MarkLeafFaces(int32_t leaf) {
+  const MapData& map = Map();
+  const MapLeaf& l = map.leaves[leaf];
+  uint8_t* bits = Sets().markedFaceBits.data();
+  for (int32_t i = 0; i < l.faceListEntryCount; ++i) {
+    SetBit(bits, map.faceList[l.firstFaceListEntry + i]);
+  }
+}
