@@ -1,0 +1,58 @@
+// Helpers shared by the test programs: fatal reports that unwind instead of
+// ending the process, the shared maps, and small maps built in code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "map/map_data.h"
+
+// Thrown by the fatal reporters while a FatalThrows is alive.
+struct FatalExit {
+  int status;
+};
+
+// Makes FatalError and FatalErrorAt throw FatalExit (after printing).
+class FatalThrows {
+ public:
+  FatalThrows();
+  ~FatalThrows();
+};
+
+// The folder of the shared maps (../shared/maps beside the project), or ""
+// when it is absent.
+std::string SharedMapsDir();
+
+// The path of a shared map file; skips the calling test when it is absent.
+// Use as: std::string path; SHARED_MAP_OR_SKIP("rooms.bsp", path);
+#define SHARED_MAP_OR_SKIP(name, path)                                         \
+  do {                                                                         \
+    if (SharedMapsDir().empty()) GTEST_SKIP() << "../shared/maps not present"; \
+    path = SharedMapsDir() + "/" + (name);                                     \
+  } while (0)
+
+// The shared reference frames folder (../shared/golden), or "".
+std::string SharedGoldenDir();
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Loads map bytes through the loader's checks; returns the fatal status, or
+// 0 when the map loaded. The report printed is captured into *output.
+int LoadBytesCapturing(const std::vector<uint8_t>& bytes, std::string* output);
+
+// A closed cube room: open space x, y, z in [0, 256], six faces seen from
+// inside, one open leaf (leaf 1) beside the solid leaf 0, a one-byte
+// visibility row, a 64 x 64 texture, and light samples of 200 everywhere.
+MapData RoomFixture();
+
+// The fixture's bytes as a version-29 file.
+std::vector<uint8_t> RoomFixtureBytes();
+
+// A 64 x 64 test palette (greys) and an identity-like colour map written to
+// folder as palette.lmp and colormap.lmp.
+void WriteColourFiles(const std::string& folder);
+
+// A fresh empty folder under the test's temporary directory.
+std::string TemporaryFolder(const std::string& name);
