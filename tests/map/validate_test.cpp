@@ -1,0 +1,143 @@
+// Each case breaks one invariant of the small room fixture; the loader must
+// refuse the map with a line naming the record and what is wrong.
+#include "map/validate.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+
+#include "map/map_writer.h"
+#include "tests/support/test_support.h"
+
+namespace {
+void SetTextureField(MapData& map, int offset, uint32_t value) {
+  std::memcpy(map.textureData.data() + 8 + offset, &value, 4);
+}
+
+struct Case {
+  const char* name;
+  std::function<void(MapData&)> change;
+  const char* message;
+};
+}  // namespace
+
+TEST(ValidateMapData, RefusesEveryBrokenInvariant) {
+  const Case cases[] = {
+      {"node plane", [](MapData& m) { m.nodes[2].planeIndex = 6; },
+       "LoadBSPFile: node 2 refers to plane 6 of 6"},
+      {"node child node", [](MapData& m) { m.nodes[0].children[0] = 6; },
+       "LoadBSPFile: node 0 has child 6, outside the 6 nodes and 2 leaves"},
+      {"node child leaf", [](MapData& m) { m.nodes[5].children[0] = -3; },
+       "LoadBSPFile: node 5 has child -3, outside the 6 nodes and 2 leaves"},
+      {"node faces", [](MapData& m) { m.nodes[5].faceCount = 2; },
+       "LoadBSPFile: node 5 refers to faces 5..6 of 6"},
+      {"leaf face list", [](MapData& m) { m.leaves[1].faceListEntryCount = 7; },
+       "LoadBSPFile: leaf 1 refers to face list entries 0..6 of 6"},
+      {"leaf visibility", [](MapData& m) { m.leaves[1].visibilityOffset = 1; },
+       "LoadBSPFile: leaf 1 has its visibility row at 1, past the visibility data (1 bytes)"},
+      {"face list entry", [](MapData& m) { m.faceList[3] = 6; },
+       "LoadBSPFile: face list entry 3 refers to face 6 of 6"},
+      {"face plane", [](MapData& m) { m.faces[1].planeIndex = -1; },
+       "LoadBSPFile: face 1 refers to plane -1 of 6"},
+      {"face surface info", [](MapData& m) { m.faces[4].surfaceInfoIndex = 6; },
+       "LoadBSPFile: face 4 refers to surface info 6 of 6"},
+      {"face edges", [](MapData& m) { m.faces[5].firstEdgeRef = 22; },
+       "LoadBSPFile: face 5 refers to edge list entries 22..25 of 24"},
+      {"face edge count", [](MapData& m) { m.faces[0].edgeRefCount = 33; },
+       "LoadBSPFile: face 0 has 33 edges, more than 32"},
+      {"edge reference", [](MapData& m) { m.edgeList[2] = 25; },
+       "LoadBSPFile: edge list entry 2 (of face 0) refers to edge 25 of 25"},
+      {"negative edge reference", [](MapData& m) { m.edgeList[2] = -25; },
+       "refers to edge -25 of 25"},
+      {"most negative edge reference", [](MapData& m) { m.edgeList[2] = INT_MIN; },
+       "refers to edge -2147483648 of 25"},
+      {"edge vertex", [](MapData& m) { m.edges[7].vertexIndex[1] = 8; },
+       "LoadBSPFile: edge 7 refers to vertex 8 of 8"},
+      {"texture index", [](MapData& m) { m.surfaceInfos[0].textureIndex = 1; },
+       "LoadBSPFile: surface info 0 refers to texture 1 of 1"},
+      {"no texture lump", [](MapData& m) { m.textureData.clear(); },
+       "LoadBSPFile: surface info 0 refers to texture 0 of 0"},
+      {"texture directory", [](MapData& m) { std::memset(m.textureData.data(), 0x7F, 3); },
+       "LoadBSPFile: the texture directory"},
+      {"texture offset", [](MapData& m) { m.textureData[5] = 0xF0; },
+       "LoadBSPFile: texture 0 at offset 61448 lies outside the texture lump (5488 bytes)"},
+      {"texture too small", [](MapData& m) { SetTextureField(m, 16, 4); },
+       "LoadBSPFile: texture 0 is 4 x 64 texels; level 3 would be empty"},
+      {"texture too large", [](MapData& m) { SetTextureField(m, 20, 0xFFFFFFFF); },
+       "LoadBSPFile: texture 0 (64 x 4294967295) does not fit the texture lump"},
+      {"texture level", [](MapData& m) { SetTextureField(m, 24 + 12, 5440); },
+       "LoadBSPFile: level 3 of texture 0 runs past the texture lump"},
+      {"light offset", [](MapData& m) { m.faces[3].lightOffset = -2; },
+       "LoadBSPFile: face 3 has light offset -2"},
+      {"light samples", [](MapData& m) { m.lightData.resize(2000); },
+       "LoadBSPFile: face 5 has 289 light samples at offset 1805, past the light data (2000 bytes)"},
+      {"no model", [](MapData& m) { m.models.clear(); }, "LoadBSPFile: the map has no models"},
+      {"root", [](MapData& m) { m.models[0].rootNode = 6; },
+       "LoadBSPFile: model 0 has root 6, outside the 6 nodes and 2 leaves"},
+      {"most negative root", [](MapData& m) { m.models[0].rootNode = INT_MIN; },
+       "LoadBSPFile: model 0 has root -2147483648"},
+      {"cycle", [](MapData& m) { m.nodes[5].children[0] = 0; },
+       "LoadBSPFile: node 0 is reached twice from the root; the nodes do not form a tree"},
+      {"shared subtree", [](MapData& m) { m.nodes[3].children[1] = 4; },
+       "LoadBSPFile: node 4 is reached twice from the root"},
+  };
+  for (const Case& c : cases) {
+    MapData map = RoomFixture();
+    c.change(map);
+    std::string output;
+    EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), &output), 1) << c.name;
+    EXPECT_NE(output.find(c.message), std::string::npos) << c.name << ": " << output;
+    EXPECT_EQ(output.find("************ ERROR ************\n"), 0u) << c.name;
+  }
+}
+
+TEST(ValidateMapData, AcceptsWhatAValidMapMayHold) {
+  const Case cases[] = {
+      {"face without light", [](MapData& m) { m.faces[2].lightOffset = -1; }, ""},
+      {"face without edges", [](MapData& m) { m.faces[2].edgeRefCount = 0; m.faces[2].firstEdgeRef = 9999; }, ""},
+      {"leaf without row", [](MapData& m) { m.leaves[1].visibilityOffset = -1; }, ""},
+      {"leaf 0 row unused", [](MapData& m) { m.leaves[0].visibilityOffset = 5000; }, ""},
+      {"root is a leaf", [](MapData& m) { m.models[0].rootNode = -2; }, ""},
+      {"face with 32 edges", [](MapData& m) {
+         MapFace& f = m.faces[0];
+         f.firstEdgeRef = static_cast<int32_t>(m.edgeList.size());
+         f.edgeRefCount = 32;
+         for (int i = 0; i < 32; ++i) m.edgeList.push_back(1 + (i % 4));
+       }, ""},
+      {"unused texture offset -1", [](MapData& m) {
+         // A second directory entry nothing refers to.
+         int32_t count = 2, missing = -1;
+         std::memcpy(m.textureData.data(), &count, 4);
+         m.textureData.insert(m.textureData.begin() + 8, 4, 0);
+         std::memcpy(m.textureData.data() + 8, &missing, 4);
+         int32_t first = 12;
+         std::memcpy(m.textureData.data() + 4, &first, 4);
+       }, ""},
+  };
+  for (const Case& c : cases) {
+    MapData map = RoomFixture();
+    c.change(map);
+    std::string output;
+    EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), &output), 0) << c.name << ": " << output;
+  }
+}
+
+TEST(ValidateMapData, RefusesTreesDeeperThanTheLimit) {
+  MapData map = RoomFixture();
+  // A chain of nodes, each with the solid leaf behind it.
+  map.nodes.resize(MaxTreeDepth + 1, map.nodes[0]);
+  for (int i = 0; i <= MaxTreeDepth; ++i) {
+    map.nodes[i].children[0] = static_cast<int16_t>(i < MaxTreeDepth ? i + 1 : -2);
+    map.nodes[i].children[1] = -1;
+    map.nodes[i].faceCount = 0;
+  }
+  std::string output;
+  EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), &output), 1);
+  EXPECT_NE(output.find("LoadBSPFile: the node tree is deeper than 4096 levels"), std::string::npos)
+      << output;
+  map.nodes.resize(MaxTreeDepth);
+  map.nodes.back().children[0] = -2;
+  EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), &output), 0) << output;
+}
