@@ -5,6 +5,7 @@
 
 #include "common/fixed.h"
 #include "texture/gradients.h"
+#include "texture/span_walk.h"
 
 namespace {
 uint8_t* screenBase = nullptr;
@@ -18,18 +19,6 @@ int32_t vMask = 0;
 int32_t surfaceFromCache = 0;
 // Entry r + 1 holds row r's offset, for r from -1 to the view's height.
 std::vector<int32_t> textureRowTable(258, 0);
-
-// Texture coordinates (U, V) of the pixel (x, y).
-void Evaluate(const Gradients& g, int32_t x, int32_t y, double* u, double* v) {
-  double dx = x;
-  double dy = y;
-  double nu = (dx * g.uStepX + g.uBase) + dy * g.uStepY;
-  double nv = (dx * g.vStepX + g.vBase) + dy * g.vStepY;
-  double q = (dx * g.qStepX + g.qBase) + dy * g.qStepY;
-  double z = 1 / q;
-  *u = nu * z;
-  *v = nv * z;
-}
 
 // A 16.16 coordinate whose texel lies on a lit surface of `size` texels:
 // the nearest edge texel for one outside it.
@@ -115,42 +104,11 @@ void DrawSpanRun(int32_t count, uint8_t* destination, int32_t u, int32_t v, int3
 }
 
 void DrawSpan(int32_t row, int32_t firstX, int32_t endX) {
-  const Gradients& g = CurrentGradients();
   uint8_t* line = screenBase + screenRowTable[row];
-  int32_t x = firstX;
-  double u, v;
-  Evaluate(g, x, row, &u, &v);
-  for (;;) {
-    int32_t n = endX - x;
-    bool last = n <= 16;
-    if (!last) n = 16;
-    int32_t uStart = ToFixed(u);
-    int32_t vStart = ToFixed(v);
-    if (n == 1) {
-      DrawSpanRun(1, line + x, uStart, vStart, 0, 0);
-      return;
-    }
-    // The last run ends on its own last pixel, so no point beyond the span
-    // is evaluated.
-    int32_t xe = last ? x + n - 1 : x + 16;
-    double ue, ve;
-    Evaluate(g, xe, row, &ue, &ve);
-    int32_t uStep, vStep;
-    if (!last) {
-      uStep = WrapSub(ToFixed(ue), uStart) >> 4;
-      vStep = WrapSub(ToFixed(ve), vStart) >> 4;
-    } else {
-      uStep = ToFixed((ue - u) / (n - 1));
-      vStep = ToFixed((ve - v) / (n - 1));
-    }
-    if (uStep < 0) uStep += 1;
-    if (vStep < 0) vStep += 1;
-    DrawSpanRun(n, line + x, uStart, vStart, uStep, vStep);
-    if (last) return;
-    x += 16;
-    u = ue;
-    v = ve;
-  }
+  WalkSpan(CurrentGradients(), row, firstX, endX,
+           [line](int32_t x, int32_t count, int32_t u, int32_t v, int32_t uStep, int32_t vStep) {
+             DrawSpanRun(count, line + x, u, v, uStep, vStep);
+           });
 }
 
 int32_t TextureRowTableAt(int32_t r) { return textureRowTable[static_cast<size_t>(r + 1)]; }

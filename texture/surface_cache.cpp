@@ -18,7 +18,10 @@ int32_t Charge(const TextureView& header) { return header.width * header.height 
 const SurfaceCache& SurfaceCacheState() { return cache; }
 
 void ResetSurfaceCache() {
+  // Empty at program start; a later map (tests, tools) starts from scratch too.
   while (cache.head != cache.tail) EvictOldestSurface();
+  cache.head = cache.tail = 0;
+  cache.counters = SurfaceCacheCounters{};
   cache.faceSlots.assign(static_cast<size_t>(Map().faceCount), -1);
 }
 
@@ -46,7 +49,8 @@ int32_t AllocateSurface(int32_t texelBytes) {
   while (cache.bytesInUse + size > CacheByteBudget) EvictOldestSurface();
   void* memory = std::malloc(sizeof(SurfaceBlock) + static_cast<size_t>(texelBytes));
   if (memory == nullptr) FatalError("Out of memory for a surface of %d texels", texelBytes);
-  cache.entries[e].block = new (memory) SurfaceBlock{};
+  // The header matches the charge until the caller sets the real size.
+  cache.entries[e].block = new (memory) SurfaceBlock{{nullptr, texelBytes, 1}};
   cache.bytesInUse += size;
   return e;
 }

@@ -1,0 +1,116 @@
+#include "texture/surface_cache.h"
+
+#include <gtest/gtest.h>
+
+#include "map/map_writer.h"
+#include "tests/support/test_support.h"
+
+namespace {
+class Cache : public testing::Test {
+ protected:
+  void SetUp() override {
+    MapData map = RoomFixture();
+    // Face 2 (the wall y = 0, u along x 0..256): u from 8 to 264 spans 272
+    // texels at level 0; v shrunk to 8 texels spans 16.
+    map.surfaceInfos[2].sOffset = 8;
+    map.surfaceInfos[2].tAxis[2] = -1.0f / 32;
+    ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
+    ResetSurfaceCache();
+  }
+
+  TextureView Get(int32_t face, int32_t mip, float* u = nullptr, float* v = nullptr) {
+    TextureView view{};
+    float uo = -1, vo = -1;
+    GetSurface(&view, face, 0, mip, &uo, &vo);
+    if (u) *u = uo;
+    if (v) *v = vo;
+    return view;
+  }
+
+  const SurfaceCache& cache = SurfaceCacheState();
+};
+}  // namespace
+
+TEST_F(Cache, SecondRequestIsAHit) {
+  float u, v;
+  TextureView first = Get(0, 0, &u, &v);
+  EXPECT_TRUE(SurfaceFromCache());
+  EXPECT_EQ(first.width, 256);
+  EXPECT_EQ(first.height, 256);  // exactly 256 is built
+  EXPECT_EQ(u, 0);
+  EXPECT_EQ(v, -256);
+  uint64_t built = cache.counters.misses;
+  float u2, v2;
+  TextureView second = Get(0, 0, &u2, &v2);
+  EXPECT_EQ(second.texels, first.texels);
+  EXPECT_EQ(second.width, first.width);
+  EXPECT_EQ(second.height, first.height);
+  EXPECT_EQ(u2, u);
+  EXPECT_EQ(v2, v);
+  EXPECT_EQ(cache.counters.misses, built);
+  EXPECT_EQ(cache.bytesInUse, 256 * 256 + 12);
+}
+
+TEST_F(Cache, AnotherLevelGetsANewEntryAndTheOldStaysCharged) {
+  Get(1, 0);
+  int32_t first = cache.faceSlots[1];
+  TextureView coarse = Get(1, 3);
+  int32_t second = cache.faceSlots[1];
+  EXPECT_NE(first, second);
+  EXPECT_EQ(coarse.width, 32);
+  EXPECT_EQ(cache.entries[first].inUse, 0);
+  EXPECT_EQ(cache.entries[second].inUse, 1);
+  EXPECT_EQ(cache.bytesInUse, (256 * 256 + 12) + (32 * 32 + 12));
+  EvictOldestSurface();  // the level-0 entry
+  EXPECT_EQ(cache.faceSlots[1], second);
+  EXPECT_EQ(cache.bytesInUse, 32 * 32 + 12);
+}
+
+TEST_F(Cache, OverLargeSurfaceFallsBackToTheTexture) {
+  float u, v;
+  TextureView view = Get(2, 0, &u, &v);
+  EXPECT_FALSE(SurfaceFromCache());
+  EXPECT_EQ(view.width, 64);  // the texture's own level 0
+  EXPECT_EQ(view.height, 64);
+  EXPECT_EQ(u, 0);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(cache.faceSlots[2], -1);
+  EXPECT_EQ(cache.bytesInUse, 0);
+  view = Get(2, 1);  // 136 x 8 at level 1 fits
+  EXPECT_TRUE(SurfaceFromCache());
+  EXPECT_EQ(view.width, 136);
+  EXPECT_EQ(view.height, 8);
+}
+
+TEST_F(Cache, RingHoldsAtMost1023Entries) {
+  for (int i = 0; i < 1023; ++i) AllocateSurface(1);
+  EXPECT_EQ(cache.tail, 0);
+  EXPECT_EQ(cache.bytesInUse, 1023 * 13);
+  AllocateSurface(1);  // evicts the oldest though the budget has room
+  EXPECT_EQ(cache.tail, 1);
+  EXPECT_EQ(cache.head, 0);
+  EXPECT_EQ(cache.bytesInUse, 1023 * 13);
+}
+
+TEST_F(Cache, ByteBudgetEvictsUntilTheChargeFits) {
+  // Fill to 100 bytes below the budget: 15 blocks of 65536 + 12 and one filler.
+  for (int i = 0; i < 15; ++i) AllocateSurface(65536);
+  int32_t filler = CacheByteBudget - 100 - cache.bytesInUse - SurfaceHeaderCharge;
+  AllocateSurface(filler);
+  ASSERT_EQ(cache.bytesInUse, CacheByteBudget - 100);
+  AllocateSurface(64 * 64);  // needs 4108: evicts the oldest block
+  EXPECT_EQ(cache.tail, 1);
+  EXPECT_EQ(cache.bytesInUse, CacheByteBudget - 100 - (65536 + 12) + (64 * 64 + 12));
+  // A charge that reaches the budget exactly fits without eviction.
+  int32_t room = CacheByteBudget - cache.bytesInUse - SurfaceHeaderCharge;
+  AllocateSurface(room);
+  EXPECT_EQ(cache.bytesInUse, CacheByteBudget);
+  EXPECT_EQ(cache.tail, 1);
+}
+
+TEST_F(Cache, EvictingAnEmptyRingChangesNothing) {
+  EvictOldestSurface();
+  EXPECT_EQ(cache.head, 0);
+  EXPECT_EQ(cache.tail, 0);
+  EXPECT_EQ(cache.bytesInUse, 0);
+}
