@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/fixed.h"
 #include "map/face_extents.h"
 #include "map/map_data.h"
 
@@ -76,8 +77,11 @@ void CheckFaceLight(const MapData& map, int32_t face) {
   if (f.lightOffset == -1) return;
   if (f.lightOffset < 0) FatalError("LoadBSPFile: face %d has light offset %d", face, f.lightOffset);
   FaceExtents e = ComputeFaceExtents(face);
-  int64_t width = static_cast<int64_t>(e.uMax) - e.uMin;
-  int64_t height = static_cast<int64_t>(e.vMax) - e.vMin;
+  // The size as the surface cache computes it, a wrapping difference: far
+  // from the origin the extents wrap, and a true difference would skip a
+  // surface that is built all the same.
+  int64_t width = WrapSub(e.uMax, e.uMin);
+  int64_t height = WrapSub(e.vMax, e.vMin);
   if (width < 16 || height < 16 || (width >> 3) > 256 || (height >> 3) > 256) return;
   int64_t samples = ((width >> 4) + 1) * ((height >> 4) + 1);
   if (f.lightOffset + samples > map.lightDataSize) {
@@ -103,8 +107,8 @@ void CheckFaces(const MapData& map) {
     // A face without edges is never drawn, so nothing else of it is read.
     if (f.edgeRefCount <= 0) continue;
     if (!ValidRun(f.firstEdgeRef, f.edgeRefCount, map.edgeListLength)) {
-      FatalError("LoadBSPFile: face %d refers to edge list entries %d..%d of %d", i, f.firstEdgeRef,
-                 f.firstEdgeRef + f.edgeRefCount - 1, map.edgeListLength);
+      FatalError("LoadBSPFile: face %d refers to edge list entries %d..%lld of %d", i, f.firstEdgeRef,
+                 static_cast<long long>(f.firstEdgeRef) + f.edgeRefCount - 1, map.edgeListLength);
     }
     for (int32_t k = 0; k < f.edgeRefCount; ++k) {
       int32_t r = map.edgeList[f.firstEdgeRef + k];

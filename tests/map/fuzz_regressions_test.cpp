@@ -1,0 +1,60 @@
+// Maps the fuzzers found that the loader let through or mishandled. Each is
+// the room fixture with one field changed; each must now be refused with a
+// one-line report and status 1, and the sanitizer build must stay quiet.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+#include "map/map_data.h"
+#include "map/map_writer.h"
+#include "tests/support/test_support.h"
+
+namespace {
+struct RefusedCase {
+  const char* name;
+  std::function<void(MapData&)> change;
+  const char* report;  // the line after the banner
+};
+
+const RefusedCase refusedCases[] = {
+    // Texture coordinates near 2^31: the extents wrap to a 128 x 256 texel
+    // surface (9 x 17 samples) whose light the check used to skip, and the
+    // surface builder read past the light data.
+    {"LightExtentsWrapFarFromOrigin",
+     [](MapData& map) {
+       map.surfaceInfos[0].sOffset = 2147483520.0f;
+       map.faces[0].lightOffset = static_cast<int32_t>(map.lightData.size()) - 1;
+     },
+     "LoadBSPFile: face 0 has 153 light samples at offset 2165, past the light data (2166 bytes)"},
+    // The last entry of the run in the report overflowed a 32-bit sum.
+    {"EdgeRunStartsNearInt32Max",
+     [](MapData& map) { map.faces[0].firstEdgeRef = INT32_MAX; },
+     "LoadBSPFile: face 0 refers to edge list entries 2147483647..2147483650 of 24"},
+};
+
+class FuzzRegression : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(FuzzRegression, IsRefusedWithOneLine) {
+  MapData map = RoomFixture();
+  GetParam().change(map);
+  std::string output;
+  EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), &output), 1);
+  EXPECT_EQ(output, std::string("************ ERROR ************\n") + GetParam().report + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, FuzzRegression, testing::ValuesIn(refusedCases),
+                         [](const testing::TestParamInfo<RefusedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The same far-off texture coordinates with enough light are a valid map.
+TEST(FuzzRegression, WrappedExtentsWithEnoughLightLoad) {
+  MapData map = RoomFixture();
+  map.surfaceInfos[0].sOffset = 2147483520.0f;
+  std::string output;
+  EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), &output), 0) << output;
+  EXPECT_EQ(output, "");
+}
+}  // namespace
