@@ -1,0 +1,200 @@
+// vantry-fuzz-seeds DIR: writes small seed maps for the fuzz targets into DIR:
+// the room fixture of the tests and variants of it that take other paths of
+// the loader and the renderer (no visibility, no light, a leaf as the root,
+// scaled and rotated textures, odd texture sizes, long face outlines, another
+// version number), plus a few that the loader refuses.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "map/map_data.h"
+#include "map/map_writer.h"
+#include "tests/support/test_support.h"
+
+namespace {
+const char* const usage =
+    "usage: vantry-fuzz-seeds DIR\n"
+    "Writes seed maps for the fuzz targets (fixture-*.bsp) into DIR, creating it if needed.\n";
+
+void AppendU32(std::vector<uint8_t>& bytes, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A texture lump with one width x height texture and its four levels.
+std::vector<uint8_t> TextureLump(uint32_t width, uint32_t height) {
+  std::vector<uint8_t> tex;
+  AppendU32(tex, 1);
+  AppendU32(tex, 8);
+  std::vector<uint8_t> head(MipTextureHeadSize, 0);
+  std::memcpy(head.data(), "odd", 3);
+  uint32_t fields[6] = {width, height, 0, 0, 0, 0};
+  uint32_t offset = MipTextureHeadSize;
+  for (int level = 0; level < 4; ++level) {
+    fields[2 + level] = offset;
+    offset += (width >> level) * (height >> level);
+  }
+  std::memcpy(head.data() + 16, fields, sizeof fields);
+  tex.insert(tex.end(), head.begin(), head.end());
+  for (int level = 0; level < 4; ++level) {
+    for (uint32_t i = 0; i < (width >> level) * (height >> level); ++i) {
+      tex.push_back(static_cast<uint8_t>(i * 13 + level));
+    }
+  }
+  return tex;
+}
+
+// Texture axes scaled by `scale` on every face, with one light grid shared
+// by all faces that is large enough for the wider extents.
+MapData ScaledRoom(float scale, bool rotate) {
+  MapData map = RoomFixture();
+  for (SurfaceInfo& info : map.surfaceInfos) {
+    float s[3], t[3];
+    for (int k = 0; k < 3; ++k) {
+      s[k] = info.sAxis[k] * scale;
+      t[k] = info.tAxis[k] * scale;
+    }
+    if (rotate) {
+      // 45 degrees in the face's plane: s' = s + t, t' = t - s (scaled by sqrt 2).
+      for (int k = 0; k < 3; ++k) {
+        float a = s[k], b = t[k];
+        s[k] = a + b;
+        t[k] = b - a;
+      }
+    }
+    std::memcpy(info.sAxis, s, sizeof s);
+    std::memcpy(info.tAxis, t, sizeof t);
+    info.sOffset = 8.5f;
+    info.tOffset = -3.25f;
+  }
+  int32_t grid = static_cast<int32_t>(256 * scale * (rotate ? 2 : 1)) / 16 + 3;
+  map.lightData.assign(static_cast<size_t>(grid) * grid, 0);
+  for (size_t i = 0; i < map.lightData.size(); ++i) map.lightData[i] = static_cast<uint8_t>(i * 5);
+  for (MapFace& face : map.faces) face.lightOffset = 0;
+  return map;
+}
+
+struct Seed {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<Seed> MakeSeeds() {
+  std::vector<Seed> seeds;
+  auto add = [&](const std::string& name, const MapData& map, int32_t version = MapVersion) {
+    seeds.push_back({name, SerializeMap(map, version)});
+  };
+  add("room", RoomFixture());
+  {
+    MapData map = RoomFixture();
+    map.leaves[1].visibilityOffset = -1;
+    add("no-visibility", map);
+  }
+  {
+    MapData map = RoomFixture();
+    for (MapFace& face : map.faces) face.lightOffset = -1;
+    map.lightData.clear();
+    add("unlit", map);
+  }
+  {
+    MapData map = RoomFixture();
+    map.models[0].rootNode = -2;  // leaf 1: no nodes to walk
+    add("leaf-root", map);
+  }
+  add("scaled-half", ScaledRoom(0.5f, false));
+  add("scaled-4", ScaledRoom(4, false));
+  add("rotated", ScaledRoom(1, true));
+  {
+    // Extents beyond 256 texels at every level: drawn from the texture itself,
+    // so no light is read.
+    MapData map = ScaledRoom(16, false);
+    for (MapFace& face : map.faces) face.lightOffset = -1;
+    map.lightData.clear();
+    add("too-wide-for-surfaces", map);
+  }
+  {
+    MapData map = RoomFixture();
+    map.textureData = TextureLump(48, 40);
+    add("texture-48x40", map);
+  }
+  {
+    MapData map = RoomFixture();
+    map.textureData = TextureLump(8, 8);
+    add("texture-8x8", map);
+  }
+  {
+    // Each wall's four edges walked eight times: 32 references.
+    MapData map = RoomFixture();
+    std::vector<int32_t> list;
+    for (MapFace& face : map.faces) {
+      int32_t first = static_cast<int32_t>(list.size());
+      for (int round = 0; round < 8; ++round) {
+        for (int k = 0; k < 4; ++k) list.push_back(map.edgeList[face.firstEdgeRef + k]);
+      }
+      face.firstEdgeRef = first;
+      face.edgeRefCount = 32;
+    }
+    map.edgeList = list;
+    add("long-outlines", map);
+  }
+  {
+    // The same walls listed backwards: edges referenced by negative numbers.
+    MapData map = RoomFixture();
+    for (MapFace& face : map.faces) {
+      for (int k = 0; k < 4; ++k) {
+        int32_t& ref = map.edgeList[face.firstEdgeRef + k];
+        MapEdge& edge = map.edges[ref];
+        std::swap(edge.vertexIndex[0], edge.vertexIndex[1]);
+        ref = -ref;
+      }
+    }
+    add("backward-edges", map);
+  }
+  add("version-30", RoomFixture(), 30);
+  {
+    MapData map = RoomFixture();
+    map.faces[2].edgeRefCount = 33;
+    add("refused-33-edges", map);
+  }
+  {
+    MapData map = RoomFixture();
+    map.nodes[3].children[0] = 1;  // a cycle back up the tree
+    add("refused-cycle", map);
+  }
+  {
+    std::vector<uint8_t> bytes = RoomFixtureBytes();
+    bytes.resize(bytes.size() / 2);
+    seeds.push_back({"refused-truncated", bytes});
+  }
+  return seeds;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s", usage);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "vantry-fuzz-seeds: give exactly one output folder (see --help)\n");
+    return 2;
+  }
+  std::filesystem::path dir = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "vantry-fuzz-seeds: cannot create %s: %s\n", argv[1], ec.message().c_str());
+    return 1;
+  }
+  for (const Seed& seed : MakeSeeds()) {
+    std::string path = (dir / ("fixture-" + seed.name + ".bsp")).string();
+    WriteFileBytes(path, seed.bytes);
+    if (ReadFileBytes(path) != seed.bytes) {
+      std::fprintf(stderr, "vantry-fuzz-seeds: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
