@@ -1,0 +1,77 @@
+// The platform operations for the vantry program: mode 0x13 is an SDL
+// window showing the video memory through the emulated colour table, mode 3
+// is the terminal the program was started from, and keys come from the
+// window's events.
+#include <memory>
+#include <string>
+
+#include "common/fatal.h"
+#include "platform/dac.h"
+#include "platform/platform.h"
+#include "platform/sdl_keys.h"
+#include "platform/sdl_pacing.h"
+#include "platform/sdl_screen.h"
+
+namespace {
+// The machine's state lives here, whatever the mode, as the VGA's did: the
+// colour table and video memory survive mode switches.
+struct Machine {
+  DacState dac;
+  uint8_t video[ScreenBytes] = {};
+  std::unique_ptr<SdlScreen> screen;  // null in text mode
+  KeyQueue keys;
+  FramePacer pacer;
+};
+
+Machine machine;
+
+void Handle(const SDL_Event& event) {
+  if (machine.keys.Take(event) == WindowCommand::ToggleFullscreen) machine.screen->ToggleFullscreen();
+}
+
+void PumpEvents() {
+  if (machine.screen == nullptr) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+}
+}  // namespace
+
+void SetVideoMode(int mode) {
+  if (mode != VideoModeGraphics) {
+    machine.screen.reset();
+    return;
+  }
+  if (machine.screen != nullptr) return;
+  std::string error;
+  machine.screen = SdlScreen::Open(error);
+  if (machine.screen == nullptr) FatalError("Cannot open the 320 x 200 window: %s", error.c_str());
+  machine.pacer = FramePacer{};
+}
+
+void WritePortByte(uint16_t port, uint8_t value) { DacWrite(machine.dac, port, value); }
+
+uint8_t* VideoMemory() { return machine.video; }
+
+void ShowVideoMemory() {
+  if (machine.screen == nullptr) return;
+  PumpEvents();  // a resize or fullscreen switch applies to this frame
+  machine.screen->Present(machine.video, machine.dac);
+  PaceFrame(machine.pacer);
+}
+
+bool KeyAvailable() {
+  PumpEvents();
+  return !machine.keys.Empty();
+}
+
+// Waits for a key while the window is open, as the console did; 0 when
+// there is neither a waiting code nor a window to type into.
+uint8_t ReadKey() {
+  PumpEvents();
+  while (machine.keys.Empty() && machine.screen != nullptr) {
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) break;
+    Handle(event);
+  }
+  return machine.keys.Pop();
+}
