@@ -9,6 +9,7 @@
 #include "texture/span.h"
 #include "texture/surface_cache.h"
 #include "visibility/face_draw.h"
+#include "visibility/frame_sets.h"
 #include "visibility/render_frame.h"
 
 namespace {
@@ -41,6 +42,7 @@ const CameraState& Camera() { return camera; }
 void PrepareRenderer() {
   ResetSurfaceCache();
   InitClipVertexTable();
+  ResetFrameSets();
 }
 
 bool ApplyKey(CameraState& c, uint8_t key) {

@@ -20,7 +20,7 @@ struct ViewerStart {
 };
 
 // Prepares the renderer's tables for the loaded map: resets the surface
-// cache and fills the clip vertex table.
+// cache, fills the clip vertex table and clears the per-frame sets.
 void PrepareRenderer();
 
 // Runs frames until Escape or capital Q is read.

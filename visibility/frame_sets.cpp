@@ -5,16 +5,24 @@
 
 FrameSets visibility_detail::frameSets;
 
+namespace {
+size_t LeafBytes() { return static_cast<size_t>(BitSetBytes(Map().leafCount + 8)); }
+size_t FaceBytes() { return static_cast<size_t>(BitSetBytes(Map().faceCount)); }
+}  // namespace
+
 void SizeFrameSets() {
-  const MapData& map = Map();
-  FrameSets& sets = Sets();
-  size_t leafBytes = static_cast<size_t>(BitSetBytes(map.leafCount + 8));
-  size_t faceBytes = static_cast<size_t>(BitSetBytes(map.faceCount));
-  size_t nodes = static_cast<size_t>(map.nodeCount);
-  if (sets.visibleLeafBits.size() == leafBytes && sets.markedFaceBits.size() == faceBytes &&
-      sets.nodeMarks.size() == nodes) {
-    return;
+  const FrameSets& sets = Sets();
+  if (sets.visibleLeafBits.size() != LeafBytes() || sets.markedFaceBits.size() != FaceBytes() ||
+      sets.nodeMarks.size() != static_cast<size_t>(Map().nodeCount)) {
+    ResetFrameSets();
   }
+}
+
+void ResetFrameSets() {
+  FrameSets& sets = Sets();
+  size_t leafBytes = LeafBytes();
+  size_t faceBytes = FaceBytes();
+  size_t nodes = static_cast<size_t>(Map().nodeCount);
   sets.visibleLeafBits.assign(leafBytes, 0);
   sets.markedFaceBits.assign(faceBytes, 0);
   sets.nodeMarks.assign(nodes, 0);

@@ -12,6 +12,8 @@
 #include "common/fatal.h"
 #include "map/loader.h"
 #include "map/map_writer.h"
+#include "platform/headless.h"
+#include "shell/startup.h"
 
 #ifndef VANTRY_SOURCE_DIR
 #error "VANTRY_SOURCE_DIR must name the project's root"
@@ -196,4 +198,32 @@ std::string TemporaryFolder(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
+}
+
+std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight) {
+  std::vector<std::vector<uint8_t>> frames;
+  ResetHeadless();
+  Headless().onShow = [&](int frame) {
+    frames.emplace_back(Headless().video, Headless().video + 64000);
+    if (frame < static_cast<int>(flight.keyGroups.size())) QueueKeys(flight.keyGroups[frame]);
+    if (frame == flight.frames - 1) QueueKeys("Q");
+  };
+  RunOptions options;
+  options.mapPath = flight.map.c_str();
+  options.palettePath = flight.palette.c_str();
+  options.colourMapPath = flight.colourMap.c_str();
+  for (int k = 0; k < 3; ++k) options.start.position[k] = flight.position[k];
+  options.start.angles = {flight.angles[0], flight.angles[1], flight.angles[2]};
+  RunVantry(options);
+  Headless().onShow = nullptr;
+  return frames;
+}
+
+Flight SharedFlight(const std::string& mapPath) {
+  Flight flight;
+  flight.map = mapPath;
+  std::string dir = std::filesystem::path(mapPath).parent_path().string();
+  flight.palette = dir + "/palette.lmp";
+  flight.colourMap = dir + "/colormap.lmp";
+  return flight;
 }

@@ -54,5 +54,23 @@ std::vector<uint8_t> RoomFixtureBytes();
 // folder as palette.lmp and colormap.lmp.
 void WriteColourFiles(const std::string& folder);
 
+// Runs the viewer's whole start-up sequence and frame loop on the headless
+// display: keyGroups[k] waits at frame k's keyboard read, and the loop ends
+// after `frames` frames as if capital Q had arrived. Returns the presented
+// frames (fewer when a quit key comes first).
+struct Flight {
+  std::string map;
+  std::string palette;
+  std::string colourMap;
+  int frames = 1;
+  std::vector<std::string> keyGroups;
+  float position[3] = {500, 240, 100};
+  uint16_t angles[3] = {0, 0, 0};  // pitch, roll, yaw
+};
+std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight);
+
+// A flight over a shared map with the shared colour files.
+Flight SharedFlight(const std::string& mapPath);
+
 // A fresh empty folder under the test's temporary directory.
 std::string TemporaryFolder(const std::string& name);

@@ -1,0 +1,154 @@
+// Whole frames compared byte for byte with reference frames: the shared
+// maps' frames rendered by an independent implementation, and our own
+// fixture's frames kept beside the tests (regenerated only on purpose, with
+// VANTRY_UPDATE_GOLDEN=1). A failing frame is written next to the build's
+// test folder with a diff image.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/test_support.h"
+#include "tools/common/flight.h"
+#include "tools/common/frame_writer.h"
+
+namespace {
+std::string FailureFolder() {
+  std::string dir = std::string(VANTRY_BINARY_DIR) + "/golden-failures";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Writes the actual frame and an image marking the differing pixels in red.
+void WriteFailure(const std::string& name, const std::vector<uint8_t>& actual,
+                  const std::vector<uint8_t>& expected) {
+  DacState grey;
+  for (int i = 0; i < 256; ++i) grey.entries[i][0] = grey.entries[i][1] = grey.entries[i][2] = i >> 2;
+  std::vector<uint8_t> diff(64000);
+  DacState marks;
+  marks.entries[1][0] = 63;
+  marks.entries[2][0] = marks.entries[2][1] = marks.entries[2][2] = 20;
+  for (int i = 0; i < 64000; ++i) diff[i] = actual[i] == expected[i] ? 2 : 1;
+  std::string error;
+  std::string base = FailureFolder() + "/" + name;
+  WriteFrame(base + ".actual.png", FrameFormat::Png, actual.data(), grey, &error);
+  WriteFrame(base + ".actual.raw", FrameFormat::Raw, actual.data(), grey, &error);
+  WriteFrame(base + ".diff.png", FrameFormat::Png, diff.data(), marks, &error);
+}
+
+int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+struct ManifestLine {
+  std::string file, map, position, angles, keys;
+  int frames = 0, index = 0;
+};
+
+std::vector<ManifestLine> ReadManifest(const std::string& path) {
+  std::vector<ManifestLine> lines;
+  std::ifstream in(path);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::istringstream fields(text);
+    ManifestLine line;
+    if (fields >> line.file >> line.map >> line.position >> line.angles >> line.frames >> line.keys >>
+        line.index) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+bool ParseTriple(const std::string& text, double out[3]) {
+  return std::sscanf(text.c_str(), "%lf,%lf,%lf", &out[0], &out[1], &out[2]) == 3;
+}
+}  // namespace
+
+TEST(GoldenFrames, SharedMapsMatchTheReferenceFramesByteForByte) {
+  std::string golden = SharedGoldenDir();
+  std::string maps = SharedMapsDir();
+  if (golden.empty() || maps.empty()) GTEST_SKIP() << "../shared/golden or ../shared/maps not present";
+  std::vector<ManifestLine> manifest = ReadManifest(golden + "/MANIFEST.txt");
+  ASSERT_GT(manifest.size(), 0u);
+  // One flight per distinct script; each yields the frames its lines name.
+  std::map<std::string, std::vector<std::vector<uint8_t>>> flights;
+  int compared = 0;
+  for (const ManifestLine& line : manifest) {
+    std::string key = line.map + " " + line.position + " " + line.angles + " " +
+                      std::to_string(line.frames) + " " + line.keys;
+    if (!flights.count(key)) {
+      Flight flight = SharedFlight(maps + "/" + line.map);
+      flight.frames = line.frames;
+      std::string error;
+      if (line.keys != "-") {
+        ASSERT_TRUE(ParseKeyGroups(line.keys, &flight.keyGroups, &error)) << error;
+      }
+      double p[3], a[3];
+      ASSERT_TRUE(ParseTriple(line.position, p) && ParseTriple(line.angles, a)) << line.file;
+      for (int k = 0; k < 3; ++k) {
+        flight.position[k] = static_cast<float>(p[k]);
+        flight.angles[k] = static_cast<uint16_t>(a[k]);
+      }
+      flights[key] = RunFlight(flight);
+    }
+    const std::vector<std::vector<uint8_t>>& frames = flights[key];
+    ASSERT_LT(line.index, static_cast<int>(frames.size())) << line.file;
+    std::vector<uint8_t> expected = ReadFileBytes(golden + "/" + line.file);
+    const std::vector<uint8_t>& actual = frames[line.index];
+    ASSERT_EQ(expected.size(), 64000u) << line.file;
+    int differing = DifferingPixels(actual, expected);
+    EXPECT_EQ(differing, 0) << line.file << " differs in " << differing << " pixels; see "
+                            << FailureFolder();
+    if (differing != 0) WriteFailure(line.file, actual, expected);
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(manifest.size()));
+}
+
+TEST(GoldenFrames, FixtureFramesMatchTheFramesKeptBesideTheTests) {
+  std::string dir = TemporaryFolder("room");
+  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
+  WriteColourFiles(dir);
+  struct View {
+    const char* name;
+    float position[3];
+    uint16_t angles[3];
+    int frames;
+    std::vector<std::string> keys;
+  } views[] = {
+      {"room-centre", {128, 40, 128}, {0, 0, 0}, 1, {}},
+      {"room-corner", {30, 30, 200}, {2000, 0, 8192}, 1, {}},
+      {"room-outside", {128, -300, 128}, {0, 0, 0}, 1, {}},
+      {"room-flight", {128, 128, 100}, {0, 0, 0}, 8, {"wdv", "", "q", "", "3", "", "c", ""}},
+  };
+  bool update = std::getenv("VANTRY_UPDATE_GOLDEN") != nullptr;
+  std::string keep = std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/";
+  for (const View& view : views) {
+    Flight flight;
+    flight.map = dir + "/room.bsp";
+    flight.palette = dir + "/palette.lmp";
+    flight.colourMap = dir + "/colormap.lmp";
+    flight.frames = view.frames;
+    flight.keyGroups = view.keys;
+    for (int k = 0; k < 3; ++k) {
+      flight.position[k] = view.position[k];
+      flight.angles[k] = view.angles[k];
+    }
+    std::vector<std::vector<uint8_t>> frames = RunFlight(flight);
+    ASSERT_EQ(frames.size(), static_cast<size_t>(view.frames)) << view.name;
+    const std::vector<uint8_t>& actual = frames.back();
+    std::string path = keep + view.name + ".raw";
+    if (update) WriteFileBytes(path, actual);
+    std::vector<uint8_t> expected = ReadFileBytes(path);
+    ASSERT_EQ(expected.size(), 64000u) << path << " missing; run with VANTRY_UPDATE_GOLDEN=1";
+    int differing = DifferingPixels(actual, expected);
+    EXPECT_EQ(differing, 0) << view.name << " differs in " << differing << " pixels";
+    if (differing != 0) WriteFailure(view.name, actual, expected);
+  }
+}

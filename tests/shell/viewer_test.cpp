@@ -1,0 +1,148 @@
+#include "shell/viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/headless.h"
+#include "shell/startup.h"
+#include "tests/support/test_support.h"
+
+namespace {
+// Runs the viewer on the room fixture with key groups; returns the frames shown.
+class Viewer : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = TemporaryFolder("room");
+    WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
+    WriteColourFiles(dir);
+  }
+
+  std::vector<std::vector<uint8_t>> Fly(int frames, std::vector<std::string> keys,
+                                        float x = 128, float y = 40, float z = 128) {
+    Flight flight;
+    flight.map = dir + "/room.bsp";
+    flight.palette = dir + "/palette.lmp";
+    flight.colourMap = dir + "/colormap.lmp";
+    flight.frames = frames;
+    flight.keyGroups = std::move(keys);
+    flight.position[0] = x;
+    flight.position[1] = y;
+    flight.position[2] = z;
+    return RunFlight(flight);
+  }
+
+  std::string dir;
+};
+}  // namespace
+
+TEST_F(Viewer, MomentumMovesForwardEveryFrame) {
+  Fly(4, {"wwx"});
+  const CameraState& c = Camera();
+  EXPECT_EQ(c.velocity[1], 0.5f);
+  // Moved after frames 0, 1 and 2; the last frame ends at its keyboard read.
+  EXPECT_EQ(c.position[0], 128.0f);
+  EXPECT_EQ(c.position[1], 41.5f);
+  EXPECT_EQ(c.position[2], 128.0f);
+}
+
+TEST_F(Viewer, AngularRatesAreSixteenBitAndWrap) {
+  Fly(2, {std::string(256, 'd')});
+  EXPECT_EQ(Camera().angularVelocity[2], -32768);
+  EXPECT_EQ(Camera().angles.yaw, 32768);
+  Fly(3, {"v", "rr"});
+  EXPECT_EQ(Camera().angularVelocity[0], -128);
+  EXPECT_EQ(Camera().angles.pitch, 0);  // +128 after frame 0, -128 after frame 1
+}
+
+TEST_F(Viewer, SpaceStopsMotionButKeepsPositionAndAngles) {
+  Fly(3, {"w3qd", " "});
+  const CameraState& c = Camera();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(c.velocity[i], 0.0f);
+    EXPECT_EQ(c.angularVelocity[i], 0);
+  }
+  EXPECT_EQ(c.angles.roll, 128);
+  EXPECT_EQ(c.angles.yaw, 128);
+  EXPECT_GT(c.position[1], 40.0f);
+  EXPECT_GT(c.position[2], 128.0f);
+}
+
+TEST_F(Viewer, KeyTable) {
+  struct Case {
+    char key;
+    float velocity[3];
+    int16_t rates[3];
+  } cases[] = {
+      {'1', {0, 0, -0.5f}, {0, 0, 0}},   {'3', {0, 0, 0.5f}, {0, 0, 0}},
+      {'a', {0, 0, 0}, {0, 0, -128}},    {'c', {0.5f, 0, 0}, {0, 0, 0}},
+      {'d', {0, 0, 0}, {0, 0, 128}},     {'e', {0, 0, 0}, {0, -128, 0}},
+      {'q', {0, 0, 0}, {0, 128, 0}},     {'r', {0, 0, 0}, {-128, 0, 0}},
+      {'v', {0, 0, 0}, {128, 0, 0}},     {'w', {0, 0.5f, 0}, {0, 0, 0}},
+      {'x', {0, -0.5f, 0}, {0, 0, 0}},   {'z', {-0.5f, 0, 0}, {0, 0, 0}},
+      {'W', {0, 0, 0}, {0, 0, 0}},       {'D', {0, 0, 0}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    CameraState camera{};
+    EXPECT_TRUE(ApplyKey(camera, static_cast<uint8_t>(c.key)));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(camera.velocity[i], c.velocity[i]) << c.key;
+      EXPECT_EQ(camera.angularVelocity[i], c.rates[i]) << c.key;
+    }
+  }
+  CameraState camera{};
+  EXPECT_FALSE(ApplyKey(camera, 'Q'));
+  EXPECT_FALSE(ApplyKey(camera, 27));
+}
+
+TEST_F(Viewer, QuitKeysEndTheLoopAtOnceLeavingLaterKeysUnread) {
+  std::vector<std::vector<uint8_t>> frames = Fly(5, {"", "wQw"});
+  EXPECT_EQ(frames.size(), 2u);
+  EXPECT_EQ(Camera().velocity[1], 0.5f);
+  EXPECT_EQ(Headless().keys.size(), 1u);  // the second w
+  frames = Fly(5, {"\x1b" "d"});
+  EXPECT_EQ(frames.size(), 1u);
+  EXPECT_EQ(Camera().angularVelocity[2], 0);
+  frames = Fly(3, {"q"});  // lower-case q rolls
+  EXPECT_EQ(frames.size(), 3u);
+}
+
+TEST_F(Viewer, TwoCodeKeysActAsTwoCodes) {
+  std::vector<std::vector<uint8_t>> frames = Fly(5, {std::string("\0w", 2), std::string("\0Q", 2)});
+  EXPECT_EQ(frames.size(), 2u);
+  EXPECT_EQ(Camera().velocity[1], 0.5f);
+}
+
+TEST_F(Viewer, StillCameraShowsTheSameFrameEveryTime) {
+  std::vector<std::vector<uint8_t>> frames = Fly(4, {});
+  ASSERT_EQ(frames.size(), 4u);
+  for (const auto& frame : frames) EXPECT_EQ(frame, frames[0]);
+}
+
+TEST(VantryMain, WrongArgumentCountPrintsTheUsageAndFails) {
+  ResetHeadless();
+  char program[] = "vantry";
+  char a[] = "a.bsp";
+  char b[] = "b.bsp";
+  char* none[] = {program, nullptr};
+  char* two[] = {program, a, b, nullptr};
+  for (auto [argc, argv] : {std::pair{1, none}, std::pair{3, two}}) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VantryMain(argc, argv), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Usage: vantry <bspfile>\n");
+  }
+  EXPECT_EQ(Headless().modeSwitches, 0);
+}
+
+TEST(VantryMain, MissingMapIsReportedWithoutTouchingTheDisplay) {
+  ResetHeadless();
+  char program[] = "vantry";
+  char path[] = "/nonexistent.bsp";
+  char* argv[] = {program, path, nullptr};
+  FatalThrows throws;
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(VantryMain(2, argv), FatalExit);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "************ ERROR ************\nError opening /nonexistent.bsp: No such file or directory\n");
+  EXPECT_EQ(Headless().modeSwitches, 0);
+}

@@ -1,0 +1,123 @@
+#include "visibility/cull.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "map/map_writer.h"
+#include "tests/support/test_support.h"
+#include "view/view_state.h"
+#include "visibility/frame_sets.h"
+
+namespace {
+const int16_t boxMin[3] = {0, 0, 0};
+const int16_t boxMax[3] = {10, 10, 10};
+
+void LoadRoom() {
+  ASSERT_EQ(LoadBytesCapturing(RoomFixtureBytes(), nullptr), 0);
+  ResetFrameSets();
+}
+
+void AllLeavesVisible() {
+  std::fill(Sets().visibleLeafBits.begin(), Sets().visibleLeafBits.end(), 0xFF);
+}
+}  // namespace
+
+TEST(BoxPassesPlane, TheFarthestCornerDecides) {
+  FrustumPlane touching{{1, 0, 0}, 10, 0};
+  FrustumPlane beyond{{1, 0, 0}, 10.5f, 0};
+  FrustumPlane negative{{-1, 0, 0}, 0, 0};  // the min corner's x is tested
+  EXPECT_EQ(BoxPassesPlane(boxMin, boxMax, touching), 1);
+  EXPECT_EQ(BoxPassesPlane(boxMin, boxMax, beyond), 0);
+  EXPECT_EQ(BoxPassesPlane(boxMin, boxMax, negative), 1);
+  FrustumPlane negativeBeyond{{-1, 0, 0}, 0.5f, 0};
+  EXPECT_EQ(BoxPassesPlane(boxMin, boxMax, negativeBeyond), 0);
+}
+
+TEST(SetupFrustum, PlanesOfTheStraightView) {
+  const float camera[3] = {500, 240, 100};
+  SetupView(camera, {0, 0, 0});
+  FrustumPlane planes[FrustumPlaneCount];
+  SetupFrustum(planes);
+  const float normals[4][3] = {{-1, 1, 0}, {1, 1, 0}, {0, 1, 1}, {0, 1, -1}};
+  for (int p = 0; p < 4; ++p) {
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(planes[p].normal[k], normals[p][k]) << p;
+    float d = normals[p][0] * 500 + normals[p][1] * 240 + normals[p][2] * 100;
+    EXPECT_EQ(planes[p].distance, d) << p;
+  }
+}
+
+TEST(CullTree, NodesWithoutVisibleLeavesAreUnmarkedAndNeverBoxTested) {
+  LoadRoom();
+  const float camera[3] = {128, 128, 128};
+  SetupView(camera, {0, 0, 0});
+  FrustumPlane planes[FrustumPlaneCount];
+  SetupFrustum(planes);
+  std::fill(Sets().visibleLeafBits.begin(), Sets().visibleLeafBits.end(), 0);
+  BoxTestCount() = 0;
+  CullTree(camera, planes);
+  EXPECT_EQ(BoxTestCount(), 0);
+  for (uint8_t mark : Sets().nodeMarks) EXPECT_EQ(mark, 0);
+  EXPECT_EQ(Sets().markedFaceBits[0], 0);
+}
+
+TEST(CullTree, VisibleLeafInsideTheFrustumMarksItsFaces) {
+  LoadRoom();
+  const float camera[3] = {128, 128, 128};
+  SetupView(camera, {0, 0, 0});
+  FrustumPlane planes[FrustumPlaneCount];
+  SetupFrustum(planes);
+  AllLeavesVisible();
+  CullTree(camera, planes);
+  for (uint8_t mark : Sets().nodeMarks) EXPECT_EQ(mark, 1);
+  EXPECT_EQ(Sets().markedFaceBits[0], 0x3F);
+}
+
+TEST(CullTree, BoxOutsidePlaneZeroIsUnmarkedAfterOneTest) {
+  LoadRoom();
+  // Looking along +x from beyond the room's +x side: the room lies behind,
+  // outside the right-hand boundary first.
+  const float camera[3] = {400, 128, 128};
+  SetupView(camera, {0, 0, 16384});
+  FrustumPlane planes[FrustumPlaneCount];
+  SetupFrustum(planes);
+  ASSERT_EQ(BoxPassesPlane(Map().nodes[0].boxMin, Map().nodes[0].boxMax, planes[0]), 0);
+  AllLeavesVisible();
+  BoxTestCount() = 0;
+  CullTree(camera, planes);
+  EXPECT_EQ(BoxTestCount(), 1);
+  EXPECT_EQ(Sets().nodeMarks[0], 0);
+  EXPECT_EQ(Sets().nodeMarks[1], 1);  // below an unmarked node: left as the first pass set it
+  EXPECT_EQ(Sets().markedFaceBits[0], 0);
+}
+
+TEST(CullTree, VisibleLeafOutsideTheFrustumMarksNothing) {
+  MapData map = RoomFixture();
+  map.leaves[1].boxMin[1] = -300;  // the leaf's own box lies wholly behind the camera
+  map.leaves[1].boxMax[1] = -200;
+  ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
+  ResetFrameSets();
+  const float camera[3] = {128, 128, 128};
+  SetupView(camera, {0, 0, 0});
+  FrustumPlane planes[FrustumPlaneCount];
+  SetupFrustum(planes);
+  AllLeavesVisible();
+  CullTree(camera, planes);
+  EXPECT_EQ(Sets().nodeMarks[5], 1);
+  EXPECT_EQ(Sets().markedFaceBits[0], 0);
+}
+
+TEST(CullTree, RootThatIsALeaf) {
+  MapData map = RoomFixture();
+  map.models[0].rootNode = -2;
+  ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
+  ResetFrameSets();
+  const float camera[3] = {128, 128, 128};
+  SetupView(camera, {0, 0, 0});
+  FrustumPlane planes[FrustumPlaneCount];
+  SetupFrustum(planes);
+  AllLeavesVisible();
+  CullTree(camera, planes);
+  EXPECT_EQ(Sets().markedFaceBits[0], 0x3F);
+  for (uint8_t mark : Sets().nodeMarks) EXPECT_EQ(mark, 0);
+}
