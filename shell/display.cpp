@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/fatal.h"
+#include "common/stage_clock.h"
 #include "platform/platform.h"
 #include "texture/colour_map.h"
 
@@ -56,6 +57,7 @@ void LoadPaletteAndColourMap(const char* palettePath, const char* colourMapPath)
 }
 
 void PresentFrame(const uint8_t* backBuffer) {
+  StageScope timing(Stage::Present);
   std::memcpy(VideoMemory(), backBuffer, ScreenBytes);
   ShowVideoMemory();
 }

@@ -17,6 +17,7 @@ int32_t textureWidth = 0;
 int32_t uMask = 0;
 int32_t vMask = 0;
 int32_t surfaceFromCache = 0;
+uint64_t pixelsWritten = 0;
 // Entry r + 1 holds row r's offset, for r from -1 to the view's height.
 std::vector<int32_t> textureRowTable(258, 0);
 
@@ -103,7 +104,10 @@ void DrawSpanRun(int32_t count, uint8_t* destination, int32_t u, int32_t v, int3
   }
 }
 
+uint64_t& PixelsWritten() { return pixelsWritten; }
+
 void DrawSpan(int32_t row, int32_t firstX, int32_t endX) {
+  pixelsWritten += static_cast<uint64_t>(endX - firstX);
   uint8_t* line = screenBase + screenRowTable[row];
   WalkSpan(CurrentGradients(), row, firstX, endX,
            [line](int32_t x, int32_t count, int32_t u, int32_t v, int32_t uStep, int32_t vStep) {

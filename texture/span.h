@@ -36,6 +36,9 @@ void DrawSpan(int32_t row, int32_t firstX, int32_t endX);
 void DrawSpanRun(int32_t count, uint8_t* destination, int32_t u, int32_t v, int32_t uStep,
                  int32_t vStep);
 
+// Pixels written by DrawSpan since the count was last cleared.
+uint64_t& PixelsWritten();
+
 // Entry r of the texture row table, r from -1 to the view's height.
 int32_t TextureRowTableAt(int32_t r);
 

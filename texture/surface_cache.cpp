@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/fatal.h"
+#include "common/stage_clock.h"
 #include "common/fixed.h"
 #include "map/face_extents.h"
 #include "map/map_data.h"
@@ -86,6 +87,7 @@ void GetSurface(TextureView* view, int32_t face, int32_t textureIndex, int32_t m
     ++cache.counters.fallbacks;
     return;
   }
+  StageScope timing(Stage::Surfaces);
   TextureView texture;
   SelectTextureMip(&texture, textureIndex, mip);
   int32_t e = AllocateSurface(view->width * view->height);

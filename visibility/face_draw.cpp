@@ -1,5 +1,6 @@
 #include "visibility/face_draw.h"
 
+#include "common/stage_clock.h"
 #include "map/map_data.h"
 #include "texture/gradients.h"
 #include "texture/span.h"
@@ -54,5 +55,6 @@ void DrawFace(int32_t face) {
   SetTextureView(view);
   SetupGradients(face, surfaceInfo, mip, uOrigin, vOrigin);
   ++counters.drawn;
+  StageScope timing(Stage::Spans);
   ScanPolygon(n, list, DrawSpan);
 }

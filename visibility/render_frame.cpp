@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/bitset.h"
+#include "common/stage_clock.h"
 #include "map/map_data.h"
 #include "texture/span.h"
 #include "visibility/face_draw.h"
@@ -22,14 +23,18 @@ void SetDrawFaceFunction(DrawFaceFunction function) {
 void RenderFrame(const float position[3]) {
   SizeFrameSets();
   FrustumPlane planes[FrustumPlaneCount];
-  SetupFrustum(planes);
-  if (!MarkVisibleLeaves(position)) {
-    // No visibility: clear the frame and treat every leaf as visible.
-    std::memset(ScreenBuffer(), 0, BackBufferBytes);
-    std::vector<uint8_t>& leaves = Sets().visibleLeafBits;
-    std::fill(leaves.begin(), leaves.end(), 0xFF);
+  {
+    StageScope timing(Stage::Visibility);
+    SetupFrustum(planes);
+    if (!MarkVisibleLeaves(position)) {
+      // No visibility: clear the frame and treat every leaf as visible.
+      std::memset(ScreenBuffer(), 0, BackBufferBytes);
+      std::vector<uint8_t>& leaves = Sets().visibleLeafBits;
+      std::fill(leaves.begin(), leaves.end(), 0xFF);
+    }
+    CullTree(position, planes);
   }
-  CullTree(position, planes);
+  StageScope timing(Stage::Walk);
   DrawTree(position, planes);
 }
 

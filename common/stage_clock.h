@@ -1,0 +1,61 @@
+// Optional timing of the frame's stages, for the benchmark tool. Off by
+// default: a stage scope then costs one test of a flag. When on, each scope
+// adds its duration in clock ticks to its stage; scopes may nest, and the
+// times are inclusive (the walk includes the surfaces and spans it drives).
+#pragma once
+
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#else
+#include <chrono>
+#endif
+
+enum class Stage : int {
+  Visibility,  // leaf search, visible set and culling
+  Walk,        // the tree walk with everything it drives
+  Surfaces,    // lit surface building on cache misses
+  Spans,       // scan conversion and span filling
+  Present,
+};
+inline constexpr int StageCount = 5;
+
+struct StageTimes {
+  uint64_t ticks[StageCount] = {};
+};
+
+namespace stage_detail {
+extern bool enabled;
+extern StageTimes times;
+}  // namespace stage_detail
+
+inline uint64_t StageClockNow() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __rdtsc();
+#else
+  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+void EnableStageTiming(bool on);
+StageTimes& CurrentStageTimes();
+
+// Clock ticks per second, measured once against the system clock.
+double StageClockTicksPerSecond();
+
+class StageScope {
+ public:
+  explicit StageScope(Stage stage) : stage_(stage), start_(stage_detail::enabled ? StageClockNow() : 0) {}
+  ~StageScope() {
+    if (stage_detail::enabled) {
+      stage_detail::times.ticks[static_cast<int>(stage_)] += StageClockNow() - start_;
+    }
+  }
+  StageScope(const StageScope&) = delete;
+  StageScope& operator=(const StageScope&) = delete;
+
+ private:
+  Stage stage_;
+  uint64_t start_;
+};
