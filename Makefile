@@ -3,19 +3,19 @@
 # make check rebuilds incrementally and runs the tests (for development)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-BUILD ?= build
 
-.PHONY: deps build run test check clean
+.PHONY: deps release run test check clean
 
 deps:
 	./scripts/install-deps
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
+release: deps
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS)
 
-run: build
-	cd $(BUILD)/demo && ../shell/vantry demo.bsp
+run: release
+	@if [ ! -f build/release/demo/demo.bsp ]; then echo "The demo map was not built (build/release/demo/demo.bsp)"; exit 1; fi
+	cd build/release/demo && ../shell/vantry demo.bsp
 
 test: deps
 	rm -rf build/test build/sanitize
