@@ -10,7 +10,7 @@ deps:
 	./scripts/install-deps
 
 release: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/release
 	cmake --build build/release -j $(JOBS)
 
 run: release

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "map/map_data.h"
@@ -33,6 +34,8 @@ const RefusedCase refusedCases[] = {
      [](MapData& map) { map.faces[0].firstEdgeRef = INT32_MAX; },
      "LoadBSPFile: face 0 refers to edge list entries 2147483647..2147483650 of 24"},
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class FuzzRegression : public testing::TestWithParam<RefusedCase> {};
 
