@@ -1,8 +1,10 @@
 // fuzz_render: the input is a map file; one that passes validation is drawn
-// headless for two frames from each of several cameras: the start point, the
-// middle of its vertices, inside a leaf, outside the map, far away, exactly
-// on a vertex and on a node plane, each turned with non-zero angles. The last
-// 12 bytes of the input move one more camera and choose its angles.
+// by the viewer's own frame loop on the headless display, two frames from
+// each of several cameras: the start point, the middle of its vertices,
+// inside a leaf, outside the map, far away, exactly on a vertex and on a node
+// plane, each turned with non-zero angles; between the frames the keys turn,
+// pitch, roll and move the camera. The last 12 bytes of the input move one
+// more camera and choose its angles.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,17 +13,14 @@
 
 #include "fuzz/fuzz_support.h"
 #include "map/map_data.h"
+#include "platform/headless.h"
+#include "shell/viewer.h"
 #include "texture/colour_map.h"
-#include "texture/span.h"
 #include "texture/surface_cache.h"
 #include "view/view_state.h"
-#include "visibility/face_draw.h"
-#include "visibility/render_frame.h"
 
 namespace {
-std::vector<uint8_t> screen(64000);
-
-struct Camera {
+struct CameraChoice {
   float position[3];
   CameraAngles angles;
 };
@@ -51,10 +50,10 @@ void VertexBounds(const MapData& map, float low[3], float high[3]) {
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-std::vector<Camera> ChooseCameras(const MapData& map, const uint8_t* data, size_t size) {
+std::vector<CameraChoice> ChooseCameras(const MapData& map, const uint8_t* data, size_t size) {
   float low[3], high[3];
   VertexBounds(map, low, high);
-  std::vector<Camera> cameras;
+  std::vector<CameraChoice> cameras;
   auto add = [&](float x, float y, float z, uint16_t pitch, uint16_t roll, uint16_t yaw) {
     cameras.push_back({{x, y, z}, {pitch, roll, yaw}});
   };
@@ -96,10 +95,11 @@ std::vector<Camera> ChooseCameras(const MapData& map, const uint8_t* data, size_
   return cameras;
 }
 
-void DrawFrame(const float position[3], const CameraAngles& angles) {
-  SetupView(position, angles);
-  RenderFrame(position);
+// After the first frame the keys start turns of all three angles and a
+// move forward and up; the second frame is the last.
+void OnFrame(int frame) {
   if (SurfaceCacheState().bytesInUse > CacheByteBudget) __builtin_trap();
+  QueueKeys(frame == 0 ? "dvqw3" : "Q");
 }
 }  // namespace
 
@@ -109,24 +109,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static uint8_t colourMap[ColourMapBytes];
   for (int i = 0; i < ColourMapBytes; ++i) colourMap[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
   LoadColourMap(colourMap);
-  InitClipVertexTable();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > INT32_MAX) return -1;
   if (!fuzz_support::LoadInput(data, size)) return 0;
-  ResetSurfaceCache();
-  SetScreenBuffer(screen.data(), 320);
-  std::memset(screen.data(), 0, screen.size());
-  for (const Camera& camera : ChooseCameras(Map(), data, size)) {
-    DrawFrame(camera.position, camera.angles);
-    // The second frame finds its surfaces in the cache; the turn changes
-    // which faces are clipped.
-    CameraAngles turned = camera.angles;
-    turned.yaw = static_cast<uint16_t>(turned.yaw + 1000);
-    turned.pitch = static_cast<uint16_t>(turned.pitch + 300);
-    DrawFrame(camera.position, turned);
+  PrepareRenderer();
+  for (const CameraChoice& camera : ChooseCameras(Map(), data, size)) {
+    ResetHeadless();
+    Headless().onShow = OnFrame;
+    ViewerStart start;
+    for (int k = 0; k < 3; ++k) start.position[k] = camera.position[k];
+    start.angles = camera.angles;
+    RunViewer(start);
+    if (Headless().framesShown != 2) __builtin_trap();
   }
   return 0;
 }
