@@ -1,0 +1,108 @@
+#include "tools/bench/loop_probe.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "texture/span.h"
+
+namespace {
+constexpr double ScreenPixels = 64000;
+
+double Ratio(double numerator, double denominator) {
+  return denominator != 0 ? numerator / denominator : std::numeric_limits<double>::quiet_NaN();
+}
+}  // namespace
+
+int64_t WallNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+LoopSnapshot TakeLoopSnapshot() {
+  LoopSnapshot s;
+  s.wallNanos = WallNanos();
+  s.stages = CurrentStageTimes();
+  s.pixels = PixelsWritten();
+  s.faces = FaceCounters();
+  s.cache = SurfaceCacheState().counters;
+  return s;
+}
+
+void ClearLoopCounters() {
+  CurrentStageTimes() = StageTimes{};
+  PixelsWritten() = 0;
+  FaceCounters() = FaceDrawCounters{};
+}
+
+void RecordPresent(int frame, void* context) {
+  LoopRecord& record = *static_cast<LoopRecord*>(context);
+  LoopSnapshot now = TakeLoopSnapshot();
+  if (frame == 0) {
+    record.first = now;
+  } else {
+    record.slowestNanos = std::max(record.slowestNanos, now.wallNanos - record.last.wallNanos);
+  }
+  record.last = now;
+  record.frames = frame + 1;
+}
+
+RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksPerSecond,
+                             long peakRssKiB) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  RunFigures f;
+  f.fill(nan);
+  const LoopSnapshot& a = record.first;
+  const LoopSnapshot& b = record.last;
+  double frames = record.frames - 1;
+  double wallNanos = static_cast<double>(b.wallNanos - a.wallNanos);
+  f[FigureFrames] = record.frames;
+  f[FigureMeasuredFrames] = frames;
+  f[FigureWallMs] = wallNanos / 1e6;
+  f[FigureFps] = Ratio(frames, wallNanos / 1e9);
+  f[FigureUsPerFrame] = wallNanos / 1e3 / frames;
+  f[FigureUsSlowestFrame] = static_cast<double>(record.slowestNanos) / 1e3;
+
+  double drawn = static_cast<double>(b.faces.drawn - a.faces.drawn);
+  double pixels = static_cast<double>(b.pixels - a.pixels);
+  f[FigureFacesPerFrame] = drawn / frames;
+  f[FigurePixelsPerFrame] = pixels / frames;
+  f[FigureOverdraw] = pixels / frames / ScreenPixels;
+
+  f[FigureCacheHits] = static_cast<double>(b.cache.hits - a.cache.hits);
+  f[FigureCacheMisses] = static_cast<double>(b.cache.misses - a.cache.misses);
+  f[FigureMissesPerFrame] = f[FigureCacheMisses] / frames;
+  f[FigureCacheEvictions] = static_cast<double>(b.cache.evictions - a.cache.evictions);
+  f[FigureCacheFallbacks] = static_cast<double>(b.cache.fallbacks - a.cache.fallbacks);
+  f[FigureTexelsBuilt] = static_cast<double>(b.cache.texelsBuilt - a.cache.texelsBuilt);
+  f[FigureFirstFrameMisses] = static_cast<double>(a.cache.misses);
+  f[FigureFirstFrameTexels] = static_cast<double>(a.cache.texelsBuilt);
+  f[FigureStartMs] = static_cast<double>(a.wallNanos - record.startNanos) / 1e6;
+  f[FigurePeakRssKiB] = static_cast<double>(peakRssKiB);
+
+  if (timed) {
+    // Stage clock ticks to microseconds; a stage's ticks over the interval.
+    auto micros = [&](uint64_t ticks) { return static_cast<double>(ticks) / ticksPerSecond * 1e6; };
+    auto stage = [&](Stage s) {
+      int i = static_cast<int>(s);
+      return micros(b.stages.ticks[i] - a.stages.ticks[i]);
+    };
+    double visibility = stage(Stage::Visibility);
+    double walk = stage(Stage::Walk);
+    double surfaces = stage(Stage::Surfaces);
+    double spans = stage(Stage::Spans);
+    double present = stage(Stage::Present);
+    f[FigureUsVisibility] = visibility / frames;
+    f[FigureUsWalkSetup] = (walk - surfaces - spans) / frames;
+    f[FigureUsSurfaces] = surfaces / frames;
+    f[FigureUsSpans] = spans / frames;
+    f[FigureUsPresent] = present / frames;
+    f[FigureUsOther] = f[FigureUsPerFrame] - (visibility + walk + present) / frames;
+    f[FigureNsPerPixel] = Ratio(spans * 1e3, pixels);
+    f[FigureUsPerFace] = Ratio(walk, drawn);
+    f[FigureUsFirstFrame] = micros(a.stages.ticks[static_cast<int>(Stage::Visibility)] +
+                                   a.stages.ticks[static_cast<int>(Stage::Walk)]);
+  }
+  return f;
+}
