@@ -1,0 +1,115 @@
+// Runs the builder's stages in order: grid, tree, faces, outlines, light,
+// visibility, textures, entities, records.
+#include "tools/mkmap/build_map.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "tools/mkmap/bsp_tree.h"
+#include "tools/mkmap/cell_grid.h"
+#include "tools/mkmap/entities.h"
+#include "tools/mkmap/face_mesh.h"
+#include "tools/mkmap/face_rects.h"
+#include "tools/mkmap/light_samples.h"
+#include "tools/mkmap/map_assembly.h"
+#include "tools/mkmap/portals.h"
+#include "tools/mkmap/surface_axes.h"
+#include "tools/mkmap/texture_lump.h"
+#include "tools/mkmap/visibility_flow.h"
+#include "tools/mkmap/visibility_rows.h"
+#include "tools/mkpalette/palette.h"
+
+namespace {
+std::string PointText(const double p[3]) {
+  std::ostringstream text;
+  text << p[0] << ' ' << p[1] << ' ' << p[2];
+  return text.str();
+}
+
+bool CheckPoints(const Layout& layout, const CellGrid& grid, std::string* error) {
+  for (const LayoutLight& light : layout.lights) {
+    if (!PointInsideOpen(grid, light.position)) {
+      *error = layout.name + ":" + std::to_string(light.line) + ": light at " + PointText(light.position) +
+               " is not inside open space";
+      return false;
+    }
+  }
+  if (layout.hasStart && !PointInsideOpen(grid, layout.start)) {
+    *error = layout.name + ":" + std::to_string(layout.startLine) + ": start at " + PointText(layout.start) +
+             " is not inside open space";
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void ChooseStart(const Layout& layout, bool defaultIsOpen, double start[3]) {
+  const double viewerStart[3] = {500, 240, 100};
+  for (int a = 0; a < 3; ++a) {
+    if (layout.hasStart) {
+      start[a] = layout.start[a];
+    } else if (defaultIsOpen) {
+      start[a] = viewerStart[a];
+    } else {
+      const LayoutBox& box = layout.boxes[0];
+      start[a] = a < 2 ? 0.5 * (box.min[a] + box.max[a]) : box.min[a] + std::min(48.0, 0.5 * (box.max[a] - box.min[a]));
+    }
+  }
+}
+
+bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, BuildStats* stats,
+              std::string* error) {
+  *map = MapData{};
+  CellGrid grid = BuildCellGrid(layout);
+  if (!CheckPoints(layout, grid, error)) return false;
+  BspTree tree = BuildBspTree(grid);
+  std::vector<FaceRect> rects = BuildFaceRects(layout, grid, tree);
+  FaceMesh mesh = BuildFaceMesh(grid, tree, &rects);
+
+  // Textures in lump order: the kinds the faces use, ascending.
+  std::vector<int> kinds;
+  for (const FaceRect& rect : rects) kinds.push_back(rect.texture);
+  std::sort(kinds.begin(), kinds.end());
+  kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+  std::vector<SurfaceInfo> infos;
+  std::vector<LightExtents> extents;
+  for (size_t f = 0; f < rects.size(); ++f) {
+    int32_t texture = static_cast<int32_t>(std::lower_bound(kinds.begin(), kinds.end(), rects[f].texture) - kinds.begin());
+    infos.push_back(AxisSurfaceInfo(rects[f].axis, texture));
+    std::vector<std::array<float, 3>> outline;
+    for (int32_t k = 0; k < mesh.refCount[f]; ++k) {
+      int32_t r = mesh.edgeRefs[mesh.firstRef[f] + k];
+      const std::array<int32_t, 3>& p = mesh.vertices[r >= 0 ? mesh.edges[r][0] : mesh.edges[-r][1]];
+      outline.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+    }
+    extents.push_back(ComputeLightExtents(outline, infos.back()));
+  }
+  FaceLight light = ComputeFaceLight(layout, grid, rects, extents, infos, options.light);
+
+  std::vector<uint8_t> visibility;
+  std::vector<int32_t> rows;
+  int32_t leafCount = static_cast<int32_t>(tree.leaves.size());
+  stats->emptyLeaves = leafCount - 1;
+  if (options.visibility) {
+    PortalGraph graph = BuildPortalGraph(grid, tree);
+    std::vector<LeafSet> sees = ComputeLeafVisibility(graph, leafCount);
+    visibility = EncodeVisibility(sees, &rows);
+    stats->portals = static_cast<int32_t>(graph.portals.size() / 2);
+    int64_t seen = 0;
+    for (int32_t a = 1; a < leafCount; ++a) {
+      for (int32_t b = 1; b < leafCount; ++b) seen += Has(sees[a], b) ? 1 : 0;
+    }
+    stats->averageVisible = leafCount > 1 ? static_cast<double>(seen) / (leafCount - 1) : 0;
+  }
+
+  MapParts parts{&grid, &tree, &rects, &mesh, &infos, &light, &visibility, &rows};
+  if (!AssembleMapRecords(parts, map, error)) return false;
+  map->visibilityData = visibility;
+  map->lightData = light.data;
+  map->textureData = BuildTextureLump(kinds, options.palette.empty() ? MakePalette() : options.palette);
+  double start[3];
+  double viewerStart[3] = {500, 240, 100};
+  ChooseStart(layout, PointInsideOpen(grid, viewerStart), start);
+  map->lump0Bytes = BuildEntityText(layout, start);
+  return true;
+}

@@ -1,0 +1,31 @@
+// The map builder: a layout in, a complete MapData out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "map/map_data.h"
+#include "tools/mkmap/layout.h"
+
+struct BuildOptions {
+  bool visibility = true;  // false: no visibility data, every leaf sees all
+  bool light = true;       // false: every light sample is FlatLightLevel
+  std::vector<uint8_t> palette;  // 768 bytes to match textures to; empty: the project's palette
+};
+
+struct BuildStats {
+  int32_t emptyLeaves = 0;
+  int32_t portals = 0;
+  double averageVisible = 0;  // leaves each empty leaf sees, on average
+};
+
+// False with *error set to one line when the layout cannot be built (a light
+// or the start outside open space, or a capacity of the format exceeded).
+bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, BuildStats* stats,
+              std::string* error);
+
+// Where the player starts: the layout's start, else the viewer's default
+// (500, 240, 100) when that is inside open space, else the middle of the
+// first box's lower part.
+void ChooseStart(const Layout& layout, bool defaultIsOpen, double start[3]);

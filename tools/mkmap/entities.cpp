@@ -1,0 +1,28 @@
+// Writes the entities as key/value blocks, numbers in their shortest form.
+#include "tools/mkmap/entities.h"
+
+#include <sstream>
+#include <string>
+
+namespace {
+std::string Point(const double p[3]) {
+  std::ostringstream text;
+  text << p[0] << ' ' << p[1] << ' ' << p[2];
+  return text.str();
+}
+}  // namespace
+
+std::vector<uint8_t> BuildEntityText(const Layout& layout, const double start[3]) {
+  std::ostringstream text;
+  text << "{\n\"classname\" \"worldspawn\"\n\"message\" \"" << layout.name << "\"\n\"light\" \""
+       << layout.ambient << "\"\n}\n";
+  text << "{\n\"classname\" \"info_player_start\"\n\"origin\" \"" << Point(start) << "\"\n\"angle\" \"90\"\n}\n";
+  for (const LayoutLight& light : layout.lights) {
+    text << "{\n\"classname\" \"light\"\n\"origin\" \"" << Point(light.position) << "\"\n\"light\" \""
+         << light.intensity << "\"\n}\n";
+  }
+  std::string s = text.str();
+  std::vector<uint8_t> bytes(s.begin(), s.end());
+  bytes.push_back(0);
+  return bytes;
+}

@@ -1,0 +1,27 @@
+// Light samples of the faces: one per 16 texels over each face's light
+// extents, from the point lights (linear falloff with distance, scaled by the
+// cosine of the angle of incidence, blocked by solid space) and never below
+// the ambient level. 255 is the brightest sample.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/mkmap/cell_grid.h"
+#include "tools/mkmap/face_rects.h"
+#include "tools/mkmap/layout.h"
+#include "tools/mkmap/surface_axes.h"
+
+// The sample level of every face built without light tracing: colour-map
+// row 31, where textures show their own colours.
+inline constexpr uint8_t FlatLightLevel = 131;
+
+struct FaceLight {
+  std::vector<uint8_t> data;          // all faces' samples, each block padded to 4 bytes
+  std::vector<int32_t> offsets;       // per face
+};
+
+// extents and infos are per face (the viewer's extents of each outline).
+FaceLight ComputeFaceLight(const Layout& layout, const CellGrid& grid, const std::vector<FaceRect>& rects,
+                           const std::vector<LightExtents>& extents, const std::vector<SurfaceInfo>& infos,
+                           bool traceLights);

@@ -1,0 +1,72 @@
+// Writes the texture directory and the MipTexture records: level k averages
+// 2^k x 2^k texels of the drawing before it is matched to the palette.
+#include "tools/mkmap/texture_lump.h"
+
+#include <cstring>
+
+#include "map/map_data.h"
+#include "tools/mkmap/texture_art.h"
+#include "tools/mkmap/texture_names.h"
+#include "tools/mkpalette/palette.h"
+
+namespace {
+void AppendU32(std::vector<uint8_t>* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes->push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// The palette indices of one mip level.
+std::vector<uint8_t> MipLevel(const RgbImage& image, int level, const std::vector<uint8_t>& palette) {
+  int n = 1 << level;
+  int width = image.width >> level, height = image.height >> level;
+  std::vector<uint8_t> texels;
+  texels.reserve(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int dy = 0; dy < n; ++dy) {
+        for (int dx = 0; dx < n; ++dx) {
+          const uint8_t* p = &image.rgb[3 * (static_cast<size_t>(y * n + dy) * image.width + (x * n + dx))];
+          for (int c = 0; c < 3; ++c) sum[c] += p[c];
+        }
+      }
+      int count = n * n;
+      int rgb[3];
+      for (int c = 0; c < 3; ++c) rgb[c] = (sum[c] + count / 2) / count;
+      texels.push_back(static_cast<uint8_t>(NearestPaletteIndex(palette, rgb[0], rgb[1], rgb[2])));
+    }
+  }
+  return texels;
+}
+
+std::vector<uint8_t> MipTextureRecord(int kind, const std::vector<uint8_t>& palette) {
+  RgbImage image = DrawTexture(kind);
+  MipTextureHead head{};
+  std::strncpy(reinterpret_cast<char*>(head.name), TextureKindName(kind), sizeof head.name - 1);
+  head.width = static_cast<uint32_t>(image.width);
+  head.height = static_cast<uint32_t>(image.height);
+  std::vector<uint8_t> levels;
+  for (int level = 0; level < 4; ++level) {
+    head.levelOffsets[level] = static_cast<uint32_t>(MipTextureHeadSize + levels.size());
+    std::vector<uint8_t> texels = MipLevel(image, level, palette);
+    levels.insert(levels.end(), texels.begin(), texels.end());
+  }
+  std::vector<uint8_t> record(MipTextureHeadSize);
+  std::memcpy(record.data(), &head, sizeof head);
+  record.insert(record.end(), levels.begin(), levels.end());
+  return record;
+}
+}  // namespace
+
+std::vector<uint8_t> BuildTextureLump(const std::vector<int>& kinds, const std::vector<uint8_t>& palette) {
+  std::vector<uint8_t> lump;
+  AppendU32(&lump, static_cast<uint32_t>(kinds.size()));
+  std::vector<std::vector<uint8_t>> records;
+  uint32_t offset = static_cast<uint32_t>(4 + 4 * kinds.size());
+  for (int kind : kinds) {
+    records.push_back(MipTextureRecord(kind, palette));
+    AppendU32(&lump, offset);
+    offset += static_cast<uint32_t>(records.back().size());
+  }
+  for (const std::vector<uint8_t>& record : records) lump.insert(lump.end(), record.begin(), record.end());
+  return lump;
+}

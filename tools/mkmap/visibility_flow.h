@@ -1,0 +1,13 @@
+// Which leaves each empty leaf can see: a leaf sees another when some line
+// from one to the other runs through open space only. Lines are followed
+// through sequences of portals, clipped by separating planes, so the answer
+// never hides a leaf that can be seen.
+#pragma once
+
+#include <vector>
+
+#include "tools/mkmap/leaf_set.h"
+#include "tools/mkmap/portals.h"
+
+// Per leaf (index 0, the solid leaf, gets an empty set).
+std::vector<LeafSet> ComputeLeafVisibility(const PortalGraph& graph, int32_t leafCount);
