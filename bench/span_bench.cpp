@@ -1,0 +1,100 @@
+// DrawSpan: the far wall of the bench room seen at a slant (strong
+// perspective along each row), filled a whole row per iteration, either as one
+// span of 320 pixels or as 40 spans of 8, from the face's lit surface or from
+// its texture's own level. Reports pixels per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/bench_room.h"
+#include "texture/gradients.h"
+#include "texture/span.h"
+#include "texture/span_walk.h"
+#include "texture/surface_build.h"
+#include "texture/surface_cache.h"
+#include "view/view_state.h"
+
+namespace {
+constexpr int32_t Width = 320;
+constexpr int32_t Height = 200;
+
+struct SpanScene {
+  std::vector<uint8_t> screen;
+  std::vector<int32_t> rows;  // rows whose every pixel lies on the wall
+};
+
+bool InsideView(int32_t x, int32_t row, const TextureView& view) {
+  double u, v;
+  EvaluateTexturePoint(CurrentGradients(), x, row, &u, &v);
+  return u >= 0 && u < view.width && v >= 0 && v < view.height;
+}
+
+// Camera 40 units from the wall, turned 30 degrees toward +x: the wall fills
+// the width, its depth growing several times from left to right.
+SpanScene PrepareScene(bool lit) {
+  LoadBenchRoom();
+  ResetSurfaceCache();
+  const float position[3] = {60, 216, 128};
+  SetupView(position, CameraAngles{0, 0, 5461});
+  const int32_t face = RoomFarWall;
+  int32_t mip = ChooseMipLevel(face);
+  TextureView surface;
+  float uOrigin = 0;
+  float vOrigin = 0;
+  GetSurface(&surface, face, 0, mip, &uOrigin, &vOrigin);
+  SetupGradients(face, face, mip, uOrigin, vOrigin);
+  SpanScene scene;
+  for (int32_t row = 0; row < Height; ++row) {
+    if (InsideView(0, row, surface) && InsideView(Width - 1, row, surface)) {
+      scene.rows.push_back(row);
+    }
+  }
+  if (lit) {
+    SetTextureView(surface);
+  } else {
+    // As the cache's fallback draws a face: its texture's level, origin 0.
+    TextureView texture;
+    SelectTextureMip(&texture, 0, mip);
+    SetSurfaceFromCache(false);
+    SetTextureView(texture);
+    SetupGradients(face, face, mip, 0, 0);
+  }
+  scene.screen.assign(static_cast<size_t>(Width) * Height, 0);
+  SetScreenBuffer(scene.screen.data(), Width);
+  return scene;
+}
+
+void DrawSpanBench(benchmark::State& state) {
+  const bool lit = state.range(0) != 0;
+  const int32_t length = static_cast<int32_t>(state.range(1));
+  SpanScene scene = PrepareScene(lit);
+  if (scene.rows.empty()) {
+    state.SkipWithError("no screen row lies wholly on the wall");
+    return;
+  }
+  size_t next = 0;
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    int32_t row = scene.rows[next];
+    next = next + 1 == scene.rows.size() ? 0 : next + 1;
+    for (int32_t x = 0; x < Width; x += length) DrawSpan(row, x, x + length);
+    pixels += Width;
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(scene.screen.data());
+  state.SetItemsProcessed(pixels);
+  state.counters["pixels"] =
+      benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
+  state.SetLabel(std::string(lit ? "lit surface, " : "unlit texture, ") +
+                 std::to_string(scene.rows.size()) + " rows");
+}
+}  // namespace
+
+BENCHMARK(DrawSpanBench)
+    ->Name("DrawSpan")
+    ->ArgNames({"lit", "length"})
+    ->Args({1, 320})
+    ->Args({1, 8})
+    ->Args({0, 320})
+    ->Args({0, 8});
