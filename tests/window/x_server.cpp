@@ -1,9 +1,9 @@
 // Starting and stopping the tests' own Xvfb; running X tools.
 #include "tests/window/x_server.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-extern char** environ;
 
 VirtualXServer::~VirtualXServer() {
   if (pid_ <= 0) return;
@@ -34,33 +32,40 @@ bool VirtualXServer::Start(int screenWidth, int screenHeight, std::string& error
   }
   std::string fd = std::to_string(fds[1]);
   std::string screen = std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fd,   "-screen",  "0",
+                                   screen, "-nolisten",  "tcp", "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  // The server's start-up chatter would bury the test output.
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (spawned != 0) {
+  pid_t parent = getpid();
+  pid_t child = fork();
+  if (child == 0) {
+    // Only async-signal-safe calls until exec: the test may have threads.
+    // The server must not outlive a test that crashes or is killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);  // the server's start-up chatter would bury the test output
+    dup2(null, 2);
     close(fds[0]);
-    pid_ = -1;
-    error = std::string("cannot start Xvfb: ") + std::strerror(spawned);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  if (child < 0) {
+    close(fds[0]);
+    error = std::string("fork: ") + std::strerror(errno);
     return false;
   }
+  pid_ = child;
 
   std::string number;
   char c = 0;
   while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   if (number.empty()) {
-    error = "Xvfb ended without opening a display";
+    error = "Xvfb did not start (is it installed?)";
     return false;
   }
   setenv("DISPLAY", (":" + number).c_str(), 1);
