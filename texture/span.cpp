@@ -5,6 +5,7 @@
 
 #include "common/fixed.h"
 #include "texture/gradients.h"
+#include "texture/span_runs.h"
 #include "texture/span_walk.h"
 
 namespace {
@@ -21,47 +22,8 @@ uint64_t pixelsWritten = 0;
 // Entry r + 1 holds row r's offset, for r from -1 to the view's height.
 std::vector<int32_t> textureRowTable(258, 0);
 
-// A 16.16 coordinate whose texel lies on a lit surface of `size` texels:
-// the nearest edge texel for one outside it.
-int32_t ClampTexel(int32_t coordinate, int32_t size) {
-  return std::clamp(coordinate >> 16, int32_t{0}, size - 1);
-}
-
-// Whether a run's coordinates, start + k step for k < count, all stay inside
-// [0, size) texels; the run is then linear, without wrap-around.
-bool RunInside(int32_t start, int32_t step, int32_t count, int32_t size) {
-  int64_t end = static_cast<int64_t>(start) + static_cast<int64_t>(step) * (count - 1);
-  int64_t limit = static_cast<int64_t>(size) << 16;
-  return start >= 0 && start < limit && end >= 0 && end < limit;
-}
-
-void DrawLitRun(int32_t count, uint8_t* destination, int32_t u, int32_t v, int32_t uStep,
-                int32_t vStep) {
-  const int32_t* rows = textureRowTable.data() + 1;
-  int32_t height = vMask + 1;
-  if (RunInside(u, uStep, count, textureWidth) && RunInside(v, vStep, count, height)) {
-    for (int32_t i = 0; i < count; ++i) {
-      destination[i] = texelBase[rows[v >> 16] + (u >> 16)];
-      u = WrapAdd(u, uStep);
-      v = WrapAdd(v, vStep);
-    }
-    return;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    destination[i] = texelBase[rows[ClampTexel(v, height)] + ClampTexel(u, textureWidth)];
-    u = WrapAdd(u, uStep);
-    v = WrapAdd(v, vStep);
-  }
-}
-
-void DrawTextureRun(int32_t count, uint8_t* destination, int32_t u, int32_t v, int32_t uStep,
-                    int32_t vStep) {
-  const int32_t* rows = textureRowTable.data() + 1;
-  for (int32_t i = 0; i < count; ++i) {
-    destination[i] = texelBase[rows[(v >> 16) & vMask] + ((u >> 16) & uMask)];
-    u = WrapAdd(u, uStep);
-    v = WrapAdd(v, vStep);
-  }
+RunSource CurrentSource() {
+  return {texelBase, textureRowTable.data() + 1, textureWidth, vMask + 1, uMask, vMask};
 }
 }  // namespace
 
@@ -97,22 +59,51 @@ bool SurfaceFromCache() { return surfaceFromCache != 0; }
 
 void DrawSpanRun(int32_t count, uint8_t* destination, int32_t u, int32_t v, int32_t uStep,
                  int32_t vStep) {
+  RunSource source = CurrentSource();
   if (surfaceFromCache) {
-    DrawLitRun(count, destination, u, v, uStep, vStep);
+    LitRun(count, destination, source, u, v, uStep, vStep);
   } else {
-    DrawTextureRun(count, destination, u, v, uStep, vStep);
+    TextureRun(count, destination, source, u, v, uStep, vStep);
   }
 }
 
 uint64_t& PixelsWritten() { return pixelsWritten; }
 
 void DrawSpan(int32_t row, int32_t firstX, int32_t endX) {
-  pixelsWritten += static_cast<uint64_t>(endX - firstX);
-  uint8_t* line = screenBase + screenRowTable[row];
-  WalkSpan(CurrentGradients(), row, firstX, endX,
-           [line](int32_t x, int32_t count, int32_t u, int32_t v, int32_t uStep, int32_t vStep) {
-             DrawSpanRun(count, line + x, u, v, uStep, vStep);
-           });
+  const SpanRow span{row, firstX, endX};
+  DrawSpans(&span, 1);
+}
+
+void DrawSpans(const SpanRow* spans, int32_t count) {
+  // Every span's points, listed and evaluated in one pass.
+  static double xs[ScanRows * MaxSpanPoints], ys[ScanRows * MaxSpanPoints];
+  static double us[ScanRows * MaxSpanPoints], vs[ScanRows * MaxSpanPoints];
+  int32_t points = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    points = ListSpanPoints(spans[i].row, spans[i].firstX, spans[i].endX, xs, ys, points);
+    pixelsWritten += static_cast<uint64_t>(spans[i].endX - spans[i].firstX);
+  }
+  // A local copy: the pixel stores may not alias it.
+  const Gradients g = CurrentGradients();
+  EvaluatePoints(g, xs, ys, points, us, vs);
+  const RunSource source = CurrentSource();
+  int32_t at = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const SpanRow& s = spans[i];
+    uint8_t* line = screenBase + screenRowTable[s.row];
+    if (surfaceFromCache) {
+      WalkSpanRuns(us + at, vs + at, s.firstX, s.endX,
+                   [line, &source](int32_t x, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) {
+                     LitRun(n, line + x, source, u, v, du, dv);
+                   });
+    } else {
+      WalkSpanRuns(us + at, vs + at, s.firstX, s.endX,
+                   [line, &source](int32_t x, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) {
+                     TextureRun(n, line + x, source, u, v, du, dv);
+                   });
+    }
+    at += SpanPointCount(s.firstX, s.endX);
+  }
 }
 
 int32_t TextureRowTableAt(int32_t r) { return textureRowTable[static_cast<size_t>(r + 1)]; }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "view/scan.h"
+
 struct TextureView {
   uint8_t* texels;  // row 0; rows follow without gaps
   int32_t width;
@@ -31,6 +33,10 @@ bool SurfaceFromCache();
 // Fills the pixels firstX .. endX - 1 of the row (firstX < endX) from the
 // current Gradients and TextureView.
 void DrawSpan(int32_t row, int32_t firstX, int32_t endX);
+
+// Draws a polygon's spans, as DrawSpan would one by one. Their points are
+// evaluated together, which hides the divisions' latency.
+void DrawSpans(const SpanRow* spans, int32_t count);
 
 // Writes count texels at destination, stepping the 16.16 coordinates.
 void DrawSpanRun(int32_t count, uint8_t* destination, int32_t u, int32_t v, int32_t uStep,

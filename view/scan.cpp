@@ -36,7 +36,7 @@ void WalkEdge(const ViewVertex* a, const ViewVertex* b) {
   }
 }
 
-void ScanPolygon(int32_t n, ViewVertex* const* list, SpanFunction drawSpan) {
+int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, SpanRow* spans) {
   int32_t ymin = list[0]->screenY;
   int32_t ymax = ymin;
   for (int32_t i = 1; i < n; ++i) {
@@ -54,9 +54,17 @@ void ScanPolygon(int32_t n, ViewVertex* const* list, SpanFunction drawSpan) {
   }
   int32_t first = std::max(FixedCeil(ymin), int32_t{0});
   int32_t end = std::min(FixedCeil(ymax), ScanRows);
+  int32_t count = 0;
   for (int32_t r = first; r < end; ++r) {
     int32_t firstX = ClampColumn(FixedCeil(edgeTable[r].risingX));
     int32_t endX = ClampColumn(FixedCeil(edgeTable[r].fallingX));
-    if (firstX < endX) drawSpan(r, firstX, endX);
+    if (firstX < endX) spans[count++] = {r, firstX, endX};
   }
+  return count;
+}
+
+void ScanPolygon(int32_t n, ViewVertex* const* list, SpanFunction drawSpan) {
+  SpanRow spans[ScanRows];
+  int32_t count = ScanPolygonSpans(n, list, spans);
+  for (int32_t i = 0; i < count; ++i) drawSpan(spans[i].row, spans[i].firstX, spans[i].endX);
 }

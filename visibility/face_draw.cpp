@@ -56,5 +56,6 @@ void DrawFace(int32_t face) {
   SetupGradients(face, surfaceInfo, mip, uOrigin, vOrigin);
   ++counters.drawn;
   StageScope timing(Stage::Spans);
-  ScanPolygon(n, list, DrawSpan);
+  SpanRow spans[ScanRows];
+  DrawSpans(spans, ScanPolygonSpans(n, list, spans));
 }
