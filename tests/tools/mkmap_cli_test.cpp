@@ -1,0 +1,120 @@
+// vantry-mkmap as a program: usage, errors that name the file and line and
+// leave no output behind, and the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_support.h"
+#include "tests/tools/mkmap_test_support.h"
+
+namespace {
+struct BadLayout {
+  const char* text;
+  const char* message;
+};
+
+const BadLayout badLayouts[] = {
+    {"box 0 0 0 256 256 256\nwindow 1 2 3\n", "bad.layout:2: unknown word 'window'"},
+    {"# one\n\nbox 0 0 0 256 256\n", "bad.layout:3: box needs 6 numbers, got 5"},
+    {"box 0 0 0 256 256 256\nbox 10 0 0 5 64 64\n", "bad.layout:2: box is empty or inverted: X0 10 is not below X1 5"},
+    {"box 0 0 0 256 256 0\n", "bad.layout:1: box is empty or inverted: Z0 0 is not below Z1 0"},
+    {"box 0 0 0 256 256 256 floor=lava\n", "bad.layout:1: box: unknown texture 'lava'"},
+    {"box 0 0 0 256 256 256 roof=brick\n", "bad.layout:1: box: unknown option 'roof=brick'"},
+    {"box 0 0 0 256 256 256\nlight 10 10 10\n", "bad.layout:2: light needs 4 numbers, got 3"},
+    {"box 0 0 0 256 256 256\nlight 10 10 10 -5\n", "bad.layout:2: light intensity must be above 0"},
+    {"box 0 0 0 256 256 256\nlight 300 10 10 200\n", "bad.layout:2: light at 300 10 10 is not inside open space"},
+    {"box 0 0 0 256 256 256\nambient 300\n", "bad.layout:2: ambient must be a whole number 0..255, got 300"},
+    {"box 0 0 0 256 256 256\nstart 0 0 -10\n", "bad.layout:2: start at 0 0 -10 is not inside open space"},
+    {"box 0 0 0 99999 256 256\n", "bad.layout:1: box coordinate 99999 is outside -16384..16384"},
+    {"box 0 0 0 2.5 256 256\n", "bad.layout:1: box coordinates must be whole numbers, got 2.5"},
+    {"box 0 0 0 256 256 x\n", "bad.layout:1: box: 'x' is not a number"},
+    {"# nothing but a comment\n", "bad.layout: no box: nothing is open"},
+};
+
+bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() != name) return false;
+  }
+  return true;
+}
+}  // namespace
+
+TEST(MkMapProgram, HelpPrintsUsage) {
+  std::string output;
+  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --help", &output), 0);
+  EXPECT_NE(output.find("usage: vantry-mkmap"), std::string::npos) << output;
+  EXPECT_NE(output.find("--no-vis"), std::string::npos) << output;
+}
+
+TEST(MkMapProgram, BadArgumentsFail) {
+  std::string output;
+  EXPECT_EQ(RunCommand(Quote(MkMapPath()), &output), 1);
+  EXPECT_NE(output.find("vantry-mkmap: "), std::string::npos) << output;
+  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --frobnicate a b", &output), 1);
+  EXPECT_NE(output.find("unknown option --frobnicate"), std::string::npos) << output;
+  std::string folder = TemporaryFolder("missing");
+  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(folder + "/none.layout") + " " + Quote(folder + "/x.bsp"), &output), 1);
+  EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
+  EXPECT_TRUE(FolderHoldsOnly(folder, ""));
+}
+
+TEST(MkMapProgram, BadLayoutLineNamesFileAndLineAndWritesNothing) {
+  for (const BadLayout& bad : badLayouts) {
+    std::string folder = TemporaryFolder("bad");
+    std::vector<uint8_t> text(bad.text, bad.text + std::string(bad.text).size());
+    WriteFileBytes(folder + "/bad.layout", text);
+    std::string output;
+    int status = RunCommand("cd " + Quote(folder) + " && " + Quote(MkMapPath()) + " bad.layout out.bsp", &output);
+    EXPECT_EQ(status, 1) << bad.text;
+    EXPECT_EQ(output.rfind("vantry-mkmap: " + std::string(bad.message), 0), 0u) << "got: " << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_TRUE(FolderHoldsOnly(folder, "bad.layout")) << bad.text;
+  }
+}
+
+TEST(MkMapProgram, ExistingOutputSurvivesAFailedBuild) {
+  std::string folder = TemporaryFolder("keep");
+  WriteFileBytes(folder + "/bad.layout", {'b', 'o', 'x', '\n'});
+  WriteFileBytes(folder + "/out.bsp", {1, 2, 3});
+  std::string output;
+  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(folder + "/bad.layout") + " " + Quote(folder + "/out.bsp"), &output), 1);
+  EXPECT_EQ(ReadFileBytes(folder + "/out.bsp"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(MkMapProgram, BuildsTheSameBytesEveryTime) {
+  std::string folder = TemporaryFolder("twice");
+  std::string layout = std::string(VANTRY_SOURCE_DIR) + "/assets/demo.layout";
+  std::string output;
+  ASSERT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(layout) + " " + Quote(folder + "/a.bsp"), &output), 0) << output;
+  EXPECT_NE(output.find("a.bsp: "), std::string::npos) << output;
+  ASSERT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet " + Quote(layout) + " " + Quote(folder + "/b.bsp"), &output), 0)
+      << output;
+  EXPECT_EQ(output, "");
+  std::vector<uint8_t> a = ReadFileBytes(folder + "/a.bsp");
+  ASSERT_GT(a.size(), 10000u);
+  EXPECT_EQ(a, ReadFileBytes(folder + "/b.bsp"));
+  // The demo the build made is the same map.
+  std::string built = std::string(VANTRY_BINARY_DIR) + "/demo/demo.bsp";
+  if (std::filesystem::exists(built)) {
+    EXPECT_EQ(a, ReadFileBytes(built));
+  }
+  // And it loads.
+  std::string report;
+  EXPECT_EQ(LoadBytesCapturing(a, &report), 0) << report;
+}
+
+TEST(MkMapProgram, DefaultStartLiesInOpenSpaceOfTheDemo) {
+  std::string report;
+  ASSERT_EQ(LoadBuiltMap(BuildLayoutText(DemoLayoutText()), &report), 0) << report;
+  const MapData& map = Map();
+  // The viewer's start must be inside an empty leaf, away from the walls.
+  int32_t n = map.models[0].rootNode;
+  const float start[3] = {500, 240, 100};
+  while (n >= 0) {
+    const MapNode& node = map.nodes[n];
+    const MapPlane& plane = map.planes[node.planeIndex];
+    n = node.children[start[plane.type] >= plane.distance ? 0 : 1];
+  }
+  EXPECT_GT(~n, 0);
+}

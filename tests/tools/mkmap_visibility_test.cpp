@@ -1,0 +1,187 @@
+// Visibility rows never hide a leaf that can be seen: sampled lines of sight
+// between leaves are all in the rows, and frames rendered with the rows equal
+// frames rendered from the same map without them. The rows still hide what
+// cannot be seen.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tests/tools/mkmap_test_support.h"
+#include "tools/mkmap/cell_grid.h"
+#include "tools/mkmap/layout.h"
+#include "visibility/leaf_visibility.h"
+
+namespace {
+// Leaves 1 .. leafCount - 1 that the row at `offset` lists.
+std::vector<uint8_t> DecodeRow(const MapData& map, int32_t offset) {
+  std::vector<uint8_t> visible(static_cast<size_t>(map.leafCount), 0);
+  int32_t i = offset;
+  for (int32_t b = 1; b < map.leafCount && i < map.visibilityDataSize;) {
+    uint8_t v = map.visibilityData[i];
+    if (v == 0) {
+      b += 8 * map.visibilityData[i + 1];
+      i += 2;
+      continue;
+    }
+    for (int j = 0; j < 8; ++j, ++b) {
+      if ((v >> j) & 1 && b < map.leafCount) visible[b] = 1;
+    }
+    ++i;
+  }
+  return visible;
+}
+
+struct Random {
+  uint64_t state;
+  double Next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  }
+};
+
+int32_t LeafAt(float x, float y, float z) {
+  const float p[3] = {x, y, z};
+  return FindViewLeaf(p);
+}
+
+// Camera positions that look through doorways, down the stairs and along the
+// corridors of the demo map (position, pitch/roll/yaw).
+const char* const demoViews[][2] = {
+    {"500,240,100", "0,0,0"},        {"500,60,100", "0,0,0"},       {"512,700,60", "0,0,0"},
+    {"512,700,60", "61440,0,0"},     {"512,1100,200", "0,0,0"},      {"500,1700,350", "0,0,32768"},
+    {"700,1500,300", "0,0,40000"},   {"300,192,80", "0,0,49152"},    {"-300,200,100", "0,0,16384"},
+    {"900,1664,330", "0,0,16384"},   {"1280,1500,300", "0,0,49152"}, {"600,420,200", "0,0,40000"},
+    {"300,40,200", "0,0,8192"},      {"512,1400,300", "4096,0,32768"},
+};
+
+struct DemoFiles {
+  std::string folder, withRows, withoutRows;
+};
+
+DemoFiles BuildDemoFiles(const std::string& folder) {
+  DemoFiles files{folder, folder + "/demo.bsp", folder + "/demo-novis.bsp"};
+  std::string layout = std::string(VANTRY_SOURCE_DIR) + "/assets/demo.layout";
+  std::string output;
+  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet " + Quote(layout) + " " + Quote(files.withRows), &output), 0)
+      << output;
+  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet --no-vis " + Quote(layout) + " " + Quote(files.withoutRows),
+                       &output),
+            0)
+      << output;
+  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder), &output), 0) << output;
+  return files;
+}
+}  // namespace
+
+TEST(MkMapVisibility, EveryLeafSeesItselfAndItsNeighbours) {
+  MapData built = BuildLayoutText(DemoLayoutText());
+  std::string report;
+  ASSERT_EQ(LoadBuiltMap(built, &report), 0) << report;
+  const MapData& map = Map();
+  for (int32_t a = 1; a < map.leafCount; ++a) {
+    std::vector<uint8_t> row = DecodeRow(map, map.leaves[a].visibilityOffset);
+    EXPECT_TRUE(row[a]) << "leaf " << a;
+    for (int32_t b = 1; b < map.leafCount; ++b) {
+      const MapLeaf& p = map.leaves[a];
+      const MapLeaf& q = map.leaves[b];
+      // Boxes carry a margin of 1: neighbours overlap by 2 on the touching axis.
+      int touching = 0, overlapping = 0;
+      for (int k = 0; k < 3; ++k) {
+        int low = std::max(p.boxMin[k], q.boxMin[k]), high = std::min(p.boxMax[k], q.boxMax[k]);
+        if (high - low == 2) ++touching;
+        if (high - low > 2) ++overlapping;
+      }
+      if (touching == 1 && overlapping == 2) {
+        EXPECT_TRUE(row[b]) << "leaf " << a << " misses neighbour " << b;
+      }
+    }
+  }
+}
+
+TEST(MkMapVisibility, SampledLinesOfSightAreInTheRows) {
+  std::string text = DemoLayoutText();
+  Layout layout;
+  std::string error;
+  ASSERT_TRUE(ParseLayout(text, "demo.layout", &layout, &error)) << error;
+  CellGrid grid = BuildCellGrid(layout);
+  MapData built = BuildLayoutText(text);
+  std::string report;
+  ASSERT_EQ(LoadBuiltMap(built, &report), 0) << report;
+  const MapData& map = Map();
+  Random random{12345};
+  int open = 0;
+  for (int32_t a = 1; a < map.leafCount; ++a) {
+    std::vector<uint8_t> row = DecodeRow(map, map.leaves[a].visibilityOffset);
+    for (int32_t b = 1; b < map.leafCount; ++b) {
+      for (int trial = 0; trial < 60; ++trial) {
+        double p[3], q[3];
+        for (int k = 0; k < 3; ++k) {
+          // Inside the boxes without their margin of 1.
+          p[k] = map.leaves[a].boxMin[k] + 1 + random.Next() * (map.leaves[a].boxMax[k] - map.leaves[a].boxMin[k] - 2);
+          q[k] = map.leaves[b].boxMin[k] + 1 + random.Next() * (map.leaves[b].boxMax[k] - map.leaves[b].boxMin[k] - 2);
+        }
+        if (!SegmentOpen(grid, p, q)) continue;
+        ++open;
+        EXPECT_TRUE(row[b]) << "leaf " << a << " sees leaf " << b << " from " << p[0] << " " << p[1] << " " << p[2]
+                            << " to " << q[0] << " " << q[1] << " " << q[2];
+        break;
+      }
+    }
+  }
+  EXPECT_GT(open, map.leafCount * 4);
+}
+
+TEST(MkMapVisibility, RoomsOutOfSightAreHidden) {
+  MapData built = BuildLayoutText(DemoLayoutText());
+  std::string report;
+  ASSERT_EQ(LoadBuiltMap(built, &report), 0) << report;
+  const MapData& map = Map();
+  int32_t cellar = LeafAt(-384, 256, 100);
+  int32_t workshop = LeafAt(1280, 1664, 300);
+  int32_t gallery = LeafAt(400, 1800, 300);
+  int32_t hall = LeafAt(500, 240, 100);
+  ASSERT_GT(cellar, 0);
+  ASSERT_GT(workshop, 0);
+  ASSERT_GT(gallery, 0);
+  ASSERT_GT(hall, 0);
+  std::vector<uint8_t> cellarRow = DecodeRow(map, map.leaves[cellar].visibilityOffset);
+  EXPECT_FALSE(cellarRow[workshop]);
+  EXPECT_FALSE(cellarRow[gallery]);
+  std::vector<uint8_t> workshopRow = DecodeRow(map, map.leaves[workshop].visibilityOffset);
+  EXPECT_FALSE(workshopRow[hall]);
+  EXPECT_FALSE(workshopRow[cellar]);
+  std::vector<uint8_t> hallRow = DecodeRow(map, map.leaves[hall].visibilityOffset);
+  EXPECT_TRUE(hallRow[gallery]);  // up the stairs, through the doorway
+}
+
+TEST(MkMapVisibility, FramesEqualFramesWithoutVisibility) {
+  DemoFiles files = BuildDemoFiles(TemporaryFolder("demo"));
+  for (const auto& view : demoViews) {
+    std::vector<uint8_t> with = RenderFrame0(files.withRows, files.folder, view[0], view[1]);
+    std::vector<uint8_t> without = RenderFrame0(files.withoutRows, files.folder, view[0], view[1]);
+    ASSERT_EQ(with.size(), 64000u) << view[0];
+    ASSERT_EQ(without.size(), 64000u) << view[0];
+    int differing = 0;
+    for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "at " << view[0] << " angles " << view[1];
+  }
+}
+
+TEST(MkMapVisibility, FramesHaveNoHoles) {
+  DemoFiles files = BuildDemoFiles(TemporaryFolder("demo"));
+  // A colour map that never gives index 0: every 0 left in a frame is a
+  // pixel no face covered.
+  std::vector<uint8_t> colourMap(16384);
+  for (int i = 0; i < 16384; ++i) colourMap[i] = static_cast<uint8_t>(1 + (i % 256) % 255);
+  WriteFileBytes(files.folder + "/colormap.lmp", colourMap);
+  for (const auto& view : demoViews) {
+    std::vector<uint8_t> frame = RenderFrame0(files.withoutRows, files.folder, view[0], view[1]);
+    ASSERT_EQ(frame.size(), 64000u) << view[0];
+    int holes = 0;
+    for (uint8_t pixel : frame) holes += pixel == 0 ? 1 : 0;
+    EXPECT_EQ(holes, 0) << "at " << view[0] << " angles " << view[1];
+  }
+}
