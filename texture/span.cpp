@@ -19,8 +19,11 @@ int32_t uMask = 0;
 int32_t vMask = 0;
 int32_t surfaceFromCache = 0;
 uint64_t pixelsWritten = 0;
-// Entry r + 1 holds row r's offset, for r from -1 to the view's height.
+// Entry r + 1 holds row r's offset, for r from -1 to the height it was
+// built for.
 std::vector<int32_t> textureRowTable(258, 0);
+int32_t tableWidth = 0;
+int32_t tableHeight = 0;
 
 RunSource CurrentSource() {
   return {texelBase, textureRowTable.data() + 1, textureWidth, vMask + 1, uMask, vMask};
@@ -39,9 +42,13 @@ uint8_t* ScreenBuffer() { return screenBase; }
 void SetTextureView(const TextureView& view) {
   texelBase = view.texels;
   uMask = view.width - 1;
-  if (view.width == textureWidth && view.height - 1 == vMask) return;
   textureWidth = view.width;
   vMask = view.height - 1;
+  // Lit surfaces find their rows by multiplication; only a texture's own
+  // level reads the row table, which is rebuilt when its size changes.
+  if (surfaceFromCache || (view.width == tableWidth && view.height == tableHeight)) return;
+  tableWidth = view.width;
+  tableHeight = view.height;
   // Sized for the tallest view drawn so far: a texture drawn from its own
   // level may be taller than a lit surface's 256 rows.
   if (static_cast<size_t>(view.height) + 2 > textureRowTable.size()) {

@@ -23,7 +23,8 @@ void SetScreenBuffer(uint8_t* buffer, int32_t rowWidth);
 // The target's first byte, as the last SetScreenBuffer gave it.
 uint8_t* ScreenBuffer();
 
-// The view later spans read from; its fields are copied.
+// The view later spans read from; its fields are copied. Call it after
+// GetSurface has set whether the view is a lit surface.
 void SetTextureView(const TextureView& view);
 
 // Whether the current view is a lit surface from the cache (set by GetSurface).

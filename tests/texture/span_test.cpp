@@ -106,6 +106,7 @@ TEST(SetScreenBuffer, SameWidthOnlyMovesThePointer) {
 
 TEST(SetTextureView, RowTableWithGuardRowsRebuiltOnlyWhenTheSizeChanges) {
   std::vector<uint8_t> texels(64 * 32);
+  SetSurfaceFromCache(false);  // a texture's own level reads through the table
   SetTextureView({texels.data(), 64, 32});
   for (int r = 0; r < 32; ++r) EXPECT_EQ(TextureRowTableAt(r), r * 64);
   EXPECT_EQ(TextureRowTableAt(-1), 0);
@@ -138,8 +139,8 @@ TEST(DrawSpanRun, LitSurfacesReadTheirEdgesAndTexturesWrap) {
       {false, 2.0, -1.0, 72},    // row -1 wraps to the last row
   };
   for (const Case& c : cases) {
+    SetSurfaceFromCache(c.lit);  // as GetSurface sets it, before the view
     SetTextureView({texels.data(), 8, 8});
-    SetSurfaceFromCache(c.lit);
     uint8_t out = 0xEE;
     DrawSpanRun(1, &out, ToFixed(c.u), ToFixed(c.v), 0, 0);
     EXPECT_EQ(out, c.texel) << c.lit << " " << c.u << " " << c.v;
@@ -149,8 +150,8 @@ TEST(DrawSpanRun, LitSurfacesReadTheirEdgesAndTexturesWrap) {
 TEST(DrawSpanRun, MipLevelOf64Wide) {
   std::vector<uint8_t> texels(64 * 4);
   for (int i = 0; i < 64 * 4; ++i) texels[i] = static_cast<uint8_t>(i % 64);
-  SetTextureView({texels.data(), 64, 4});
   SetSurfaceFromCache(false);
+  SetTextureView({texels.data(), 64, 4});
   uint8_t out[2];
   DrawSpanRun(1, &out[0], ToFixed(67.5), 0, 0, 0);
   DrawSpanRun(1, &out[1], ToFixed(-0.5), 0, 0, 0);
@@ -161,8 +162,8 @@ TEST(DrawSpanRun, MipLevelOf64Wide) {
 TEST(DrawSpanRun, LitRunsThatLeaveTheSurfaceAreClampedAtEveryPixel) {
   std::vector<uint8_t> texels(4 * 4);
   for (int i = 0; i < 16; ++i) texels[i] = static_cast<uint8_t>(i);
-  SetTextureView({texels.data(), 4, 4});
   SetSurfaceFromCache(true);
+  SetTextureView({texels.data(), 4, 4});
   uint8_t out[8];
   // From column -2 to 5 along row 1.
   DrawSpanRun(8, out, ToFixed(-2), ToFixed(1), 0x10000, 0);
