@@ -16,6 +16,7 @@ inline ScreenRect LetterboxRect(int outputWidth, int outputHeight) {
   } else {
     height = (width * 3 + 2) / 4;
   }
-  return {static_cast<int>((outputWidth - width) / 2), static_cast<int>((outputHeight - height) / 2),
-          static_cast<int>(width), static_cast<int>(height)};
+  return {static_cast<int>((outputWidth - width) / 2),
+          static_cast<int>((outputHeight - height) / 2), static_cast<int>(width),
+          static_cast<int>(height)};
 }

@@ -26,7 +26,8 @@ struct Machine {
 Machine machine;
 
 void Handle(const SDL_Event& event) {
-  if (machine.keys.Take(event) == WindowCommand::ToggleFullscreen) machine.screen->ToggleFullscreen();
+  if (machine.keys.Take(event) == WindowCommand::ToggleFullscreen)
+    machine.screen->ToggleFullscreen();
 }
 
 void PumpEvents() {

@@ -1,11 +1,11 @@
 // Which SDL events become which key codes, event by event, without a window.
-#include "platform/sdl_keys.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/sdl_keys.h"
 
 namespace {
 SDL_Event Text(const char* text) {
@@ -49,7 +49,10 @@ TEST(KeyQueue, DeliversPrintableTextEscapeAndCloseInArrivalOrder) {
       {"text of several characters", Text("w1 "), "w1 "},
       {"punctuation", Text("+"), "+"},
       {"non-ASCII text is ignored", Text("\xC3\xA9"), ""},
-      {"only the ASCII of mixed text", Text("a\xE2\x82\xAC" "b"), "ab"},
+      {"only the ASCII of mixed text",
+       Text("a\xE2\x82\xAC"
+            "b"),
+       "ab"},
       {"delete is not printable", Text("\x7F"), ""},
       {"Escape down", Key(SDL_KEYDOWN, SDLK_ESCAPE), "\x1B"},
       {"Escape repeat", Key(SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, 1), "\x1B"},

@@ -1,8 +1,8 @@
 // The frame pacer's waits, on a made-up clock: frames come no faster than 70
 // per second, and late frames are not made up for.
-#include "platform/sdl_pacing.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/sdl_pacing.h"
 
 namespace {
 using Clock = FramePacer::Clock;
@@ -15,10 +15,10 @@ TEST(FramePacer, WaitsOutTheRestOfASeventiethOfASecond) {
     Clock::duration presentReturned;  // since the first
     Clock::duration wait;
   } steps[] = {
-      {{}, {}},                                   // the first frame never waits
+      {{}, {}},  // the first frame never waits
       {microseconds(4000), frame - microseconds(4000)},
       {frame + microseconds(100), frame - microseconds(100)},  // counted from the last frame's end
-      {3 * frame, {}},                             // late: no wait
+      {3 * frame, {}},                                         // late: no wait
       {3 * frame + microseconds(1), frame - microseconds(1)},  // counted from the late present
       {10 * frame, {}},
   };

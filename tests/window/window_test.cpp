@@ -4,7 +4,9 @@
 // one-line report when no display can be reached.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -79,10 +81,11 @@ SDL_Window* TheSdlWindow() {
 }
 
 // X events reach the window asynchronously: polls (pumping the window's
-// events) until the condition holds, for at most a few seconds.
+// events) until the condition holds, for at most half a minute: a loaded
+// machine may be slow, and a fast one does not wait.
 template <class Condition>
 bool Eventually(Condition condition) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     if (condition()) return true;
     SDL_Delay(10);
   }
@@ -120,7 +123,8 @@ int PatternIndex(int x, int y) { return 1 + x / BlockWidth + 8 * (y / BlockHeigh
 void FillPattern() {
   uint8_t* video = VideoMemory();
   for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) video[y * ScreenWidth + x] = static_cast<uint8_t>(PatternIndex(x, y));
+    for (int x = 0; x < ScreenWidth; ++x)
+      video[y * ScreenWidth + x] = static_cast<uint8_t>(PatternIndex(x, y));
   }
 }
 
@@ -162,7 +166,8 @@ TEST_F(WindowTest, ShowsTheColourTableLetterboxedTo4By3) {
     int width = c.width == 0 ? 960 : c.width;
     int height = c.height == 0 ? 720 : c.height;
     if (c.width != 0) {
-      Tool("xdotool windowsize --sync " + id + " " + std::to_string(width) + " " + std::to_string(height));
+      Tool("xdotool windowsize --sync " + id + " " + std::to_string(width) + " " +
+           std::to_string(height));
       ASSERT_TRUE(Eventually([&] {
         KeyAvailable();
         int w = 0, h = 0;
@@ -214,9 +219,12 @@ TEST_F(WindowTest, ShowsTheColourTableLetterboxedTo4By3) {
     // Every block in its place, in its colour (pixels 1.2 times as tall as wide).
     for (int by = 0; by < ScreenHeight / BlockHeight; ++by) {
       for (int bx = 0; bx < ScreenWidth / BlockWidth; ++bx) {
-        int sx = static_cast<int>(left + (bx * BlockWidth + BlockWidth / 2.0) * imageWidth / ScreenWidth);
-        int sy = static_cast<int>(top + (by * BlockHeight + BlockHeight / 2.0) * imageHeight / ScreenHeight);
-        EXPECT_EQ(shot.At(g.x + sx, g.y + sy), ShownColour(PatternIndex(bx * BlockWidth, by * BlockHeight), c.seed))
+        int sx = static_cast<int>(left +
+                                  (bx * BlockWidth + BlockWidth / 2.0) * imageWidth / ScreenWidth);
+        int sy = static_cast<int>(top + (by * BlockHeight + BlockHeight / 2.0) * imageHeight /
+                                            ScreenHeight);
+        EXPECT_EQ(shot.At(g.x + sx, g.y + sy),
+                  ShownColour(PatternIndex(bx * BlockWidth, by * BlockHeight), c.seed))
             << "block " << bx << ", " << by;
       }
     }
@@ -242,7 +250,8 @@ TEST_F(WindowTest, RealKeyPressesGiveCodesInOrderAndAltEnterOnlyTogglesFullscree
   EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
 
   Tool("xdotool key alt+Return");
-  EXPECT_TRUE(Eventually([&] { return KeyAvailable() || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0; }));
+  EXPECT_TRUE(Eventually(
+      [&] { return KeyAvailable() || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0; }));
   EXPECT_FALSE(KeyAvailable());
   EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
 }
@@ -271,8 +280,9 @@ TEST_F(WindowTest, ModeSwitchesAreSafeInAnyOrder) {
   struct Step {
     int mode;
     size_t windows;
-  } steps[] = {{VideoModeText, 0},     {VideoModeGraphics, 1}, {VideoModeGraphics, 1}, {VideoModeText, 0},
-               {VideoModeText, 0},     {VideoModeGraphics, 1}, {VideoModeText, 0}};
+  } steps[] = {{VideoModeText, 0}, {VideoModeGraphics, 1}, {VideoModeGraphics, 1},
+               {VideoModeText, 0}, {VideoModeText, 0},     {VideoModeGraphics, 1},
+               {VideoModeText, 0}};
   for (const Step& step : steps) {
     SetVideoMode(step.mode);
     ShowVideoMemory();
@@ -325,7 +335,8 @@ TEST(WindowWithoutDisplay, OpeningFailsWithOneLineReport) {
   // Nothing is left half-open: with a display, the window opens.
   VirtualXServer server;
   std::string error;
-  if (!server.Start(XScreenWidth, XScreenHeight, error)) GTEST_SKIP() << "No X server can run here: " << error;
+  if (!server.Start(XScreenWidth, XScreenHeight, error))
+    GTEST_SKIP() << "No X server can run here: " << error;
   SetVideoMode(VideoModeGraphics);
   EXPECT_EQ(VantryWindows().size(), 1u);
   SetVideoMode(VideoModeText);

@@ -32,7 +32,7 @@ bool VirtualXServer::Start(int screenWidth, int screenHeight, std::string& error
   }
   std::string fd = std::to_string(fds[1]);
   std::string screen = std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24";
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd,   "-screen",  "0",
+  std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
                                    screen, "-nolisten",  "tcp", "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
