@@ -1,9 +1,11 @@
-// DrawSpan: the far wall of the bench room seen at a slant (strong
-// perspective along each row), filled a whole row per iteration, either as one
-// span of 320 pixels or as 40 spans of 8, from the face's lit surface or from
-// its texture's own level. Reports pixels per second.
+// DrawSpan and DrawSpans: the far wall of the bench room seen at a slant
+// (strong perspective along each row), from the face's lit surface or from
+// its texture's own level. DrawSpan fills a whole row per iteration, as one
+// span of 320 pixels or as 40 spans of 8; DrawSpans draws a polygon's 200
+// spans at once, each 320 pixels or 8. Reports pixels per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,10 +91,49 @@ void DrawSpanBench(benchmark::State& state) {
   state.SetLabel(std::string(lit ? "lit surface, " : "unlit texture, ") +
                  std::to_string(scene.rows.size()) + " rows");
 }
+
+// One call per iteration with a span on each of the 200 rows: the whole row,
+// or 8 pixels that move along it from row to row (a thin slanted polygon).
+void DrawSpansBench(benchmark::State& state) {
+  const bool lit = state.range(0) != 0;
+  const int32_t length = static_cast<int32_t>(state.range(1));
+  SpanScene scene = PrepareScene(lit);
+  std::vector<SpanRow> spans;
+  int64_t polygonPixels = 0;
+  for (int32_t row : scene.rows) {
+    int32_t firstX = length >= Width ? 0 : (row * length) % (Width - length);
+    spans.push_back({row, firstX, firstX + std::min(length, Width)});
+    polygonPixels += spans.back().endX - firstX;
+  }
+  if (spans.empty()) {
+    state.SkipWithError("no screen row lies wholly on the wall");
+    return;
+  }
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    DrawSpans(spans.data(), static_cast<int32_t>(spans.size()));
+    pixels += polygonPixels;
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(scene.screen.data());
+  state.SetItemsProcessed(pixels);
+  state.counters["pixels"] =
+      benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kIsRate);
+  state.SetLabel(std::string(lit ? "lit surface, " : "unlit texture, ") +
+                 std::to_string(spans.size()) + " spans");
+}
 }  // namespace
 
 BENCHMARK(DrawSpanBench)
     ->Name("DrawSpan")
+    ->ArgNames({"lit", "length"})
+    ->Args({1, 320})
+    ->Args({1, 8})
+    ->Args({0, 320})
+    ->Args({0, 8});
+
+BENCHMARK(DrawSpansBench)
+    ->Name("DrawSpans")
     ->ArgNames({"lit", "length"})
     ->Args({1, 320})
     ->Args({1, 8})
