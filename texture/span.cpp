@@ -85,6 +85,7 @@ void DrawSpans(const SpanRow* spans, int32_t count) {
   // Every span's points, listed and evaluated in one pass.
   static double xs[ScanRows * MaxSpanPoints], ys[ScanRows * MaxSpanPoints];
   static double us[ScanRows * MaxSpanPoints], vs[ScanRows * MaxSpanPoints];
+  static int32_t fixedUs[ScanRows * MaxSpanPoints], fixedVs[ScanRows * MaxSpanPoints];
   int32_t points = 0;
   for (int32_t i = 0; i < count; ++i) {
     points = ListSpanPoints(spans[i].row, spans[i].firstX, spans[i].endX, xs, ys, points);
@@ -92,19 +93,19 @@ void DrawSpans(const SpanRow* spans, int32_t count) {
   }
   // A local copy: the pixel stores may not alias it.
   const Gradients g = CurrentGradients();
-  EvaluatePoints(g, xs, ys, points, us, vs);
+  EvaluatePoints(g, xs, ys, points, {us, vs, fixedUs, fixedVs});
   const RunSource source = CurrentSource();
   int32_t at = 0;
   for (int32_t i = 0; i < count; ++i) {
     const SpanRow& s = spans[i];
     uint8_t* line = screenBase + screenRowTable[s.row];
     if (surfaceFromCache) {
-      WalkSpanRuns(us + at, vs + at, s.firstX, s.endX,
+      WalkSpanRuns({us + at, vs + at, fixedUs + at, fixedVs + at}, s.firstX, s.endX,
                    [line, &source](int32_t x, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) {
                      LitRun(n, line + x, source, u, v, du, dv);
                    });
     } else {
-      WalkSpanRuns(us + at, vs + at, s.firstX, s.endX,
+      WalkSpanRuns({us + at, vs + at, fixedUs + at, fixedVs + at}, s.firstX, s.endX,
                    [line, &source](int32_t x, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) {
                      TextureRun(n, line + x, source, u, v, du, dv);
                    });

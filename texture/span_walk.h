@@ -62,10 +62,18 @@ inline int32_t ListSpanPoints(int32_t row, int32_t firstX, int32_t endX, double*
   return at;
 }
 
+// The evaluated points of a list: U and V, and their 16.16 values.
+struct SpanPoints {
+  double* u;
+  double* v;
+  int32_t* fixedU;
+  int32_t* fixedV;
+};
+
 // Evaluates `count` listed points exactly as EvaluateTexturePoint does, two
-// at a time where a vector unit is available.
+// at a time where a vector unit is available, and converts them with ToFixed.
 inline void EvaluatePoints(const Gradients& g, const double* xs, const double* ys, int32_t count,
-                           double* u, double* v) {
+                           const SpanPoints& out) {
   int32_t k = 0;
 #if defined(__SSE2__)
   const __m128d uStepX = _mm_set1_pd(g.uStepX), uBase = _mm_set1_pd(g.uBase);
@@ -75,6 +83,7 @@ inline void EvaluatePoints(const Gradients& g, const double* xs, const double* y
   const __m128d qStepX = _mm_set1_pd(g.qStepX), qBase = _mm_set1_pd(g.qBase);
   const __m128d qStepY = _mm_set1_pd(g.qStepY);
   const __m128d one = _mm_set1_pd(1.0);
+  const __m128d magic = _mm_set1_pd(FixedMagic);
   for (; k + 2 <= count; k += 2) {
     __m128d dx = _mm_loadu_pd(xs + k);
     __m128d dy = _mm_loadu_pd(ys + k);
@@ -82,55 +91,83 @@ inline void EvaluatePoints(const Gradients& g, const double* xs, const double* y
     __m128d nv = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, vStepX), vBase), _mm_mul_pd(dy, vStepY));
     __m128d q = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, qStepX), qBase), _mm_mul_pd(dy, qStepY));
     __m128d z = _mm_div_pd(one, q);
-    _mm_storeu_pd(u + k, _mm_mul_pd(nu, z));
-    _mm_storeu_pd(v + k, _mm_mul_pd(nv, z));
+    __m128d u = _mm_mul_pd(nu, z);
+    __m128d v = _mm_mul_pd(nv, z);
+    _mm_storeu_pd(out.u + k, u);
+    _mm_storeu_pd(out.v + k, v);
+    // ToFixed of both lanes: the low 32 bits of each sum.
+    __m128i fu = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(u, magic)), _MM_SHUFFLE(3, 1, 2, 0));
+    __m128i fv = _mm_shuffle_epi32(_mm_castpd_si128(_mm_add_pd(v, magic)), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out.fixedU + k), fu);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out.fixedV + k), fv);
   }
 #endif
   for (; k < count; ++k) {
-    EvaluateTexturePoint(g, static_cast<int32_t>(xs[k]), static_cast<int32_t>(ys[k]), u + k, v + k);
+    EvaluateTexturePoint(g, static_cast<int32_t>(xs[k]), static_cast<int32_t>(ys[k]), out.u + k,
+                         out.v + k);
+    out.fixedU[k] = ToFixed(out.u[k]);
+    out.fixedV[k] = ToFixed(out.v[k]);
   }
+}
+
+// A step of a run that is not the last: the 16.16 difference to the next
+// run's start, shifted right by 4; a negative step gains 1.
+inline int32_t RunStep(int32_t next, int32_t start) {
+  int32_t step = WrapSub(next, start) >> 4;
+  return step - (step >> 31);
+}
+
+// The steps of a last run of n > 1 pixels from U, V at its start to its
+// own last pixel: the differences divided by n - 1, then ToFixed; a
+// negative step gains 1.
+inline void LastRunSteps(double u0, double v0, double u1, double v1, int32_t n, int32_t* uStep,
+                         int32_t* vStep) {
+#if defined(__SSE2__)
+  __m128d d = _mm_div_pd(_mm_sub_pd(_mm_setr_pd(u1, v1), _mm_setr_pd(u0, v0)), _mm_set1_pd(n - 1));
+  __m128i f = _mm_castpd_si128(_mm_add_pd(d, _mm_set1_pd(FixedMagic)));
+  int32_t us = _mm_cvtsi128_si32(f);
+  int32_t vs = _mm_cvtsi128_si32(_mm_unpackhi_epi64(f, f));
+#else
+  int32_t us = ToFixed((u1 - u0) / (n - 1));
+  int32_t vs = ToFixed((v1 - v0) / (n - 1));
+#endif
+  *uStep = us - (us >> 31);
+  *vStep = vs - (vs >> 31);
 }
 
 // Calls run(x, count, u, v, uStep, vStep) for each run of the span
 // firstX .. endX - 1 (firstX < endX), left to right, from its evaluated
-// points u[0..], v[0..] as ListSpanPoints listed them. A run that is not the
-// last steps to the start of the next (steps shifted right by 4); the last
-// steps to its own last pixel (differences divided by its length less one),
-// so no point beyond the span is evaluated. Negative steps gain 1.
+// points as ListSpanPoints listed them (index 0 is the span's first). A run
+// that is not the last steps to the start of the next (steps shifted right
+// by 4); the last steps to its own last pixel (differences divided by its
+// length less one), so no point beyond the span is evaluated. Negative
+// steps gain 1.
 template <typename Run>
-inline void WalkSpanRuns(const double* u, const double* v, int32_t firstX, int32_t endX, Run&& run) {
+inline void WalkSpanRuns(const SpanPoints& p, int32_t firstX, int32_t endX, Run&& run) {
   const int32_t fullRuns = FullRuns(firstX, endX);
   const int32_t lastCount = endX - firstX - 16 * fullRuns;
-  int32_t uStart = ToFixed(u[0]);
-  int32_t vStart = ToFixed(v[0]);
   int32_t x = firstX;
   for (int32_t k = 0; k < fullRuns; ++k, x += 16) {
-    int32_t uNext = ToFixed(u[k + 1]);
-    int32_t vNext = ToFixed(v[k + 1]);
-    int32_t uStep = WrapSub(uNext, uStart) >> 4;
-    int32_t vStep = WrapSub(vNext, vStart) >> 4;
-    if (uStep < 0) uStep += 1;
-    if (vStep < 0) vStep += 1;
-    run(x, 16, uStart, vStart, uStep, vStep);
-    uStart = uNext;
-    vStart = vNext;
+    run(x, 16, p.fixedU[k], p.fixedV[k], RunStep(p.fixedU[k + 1], p.fixedU[k]),
+        RunStep(p.fixedV[k + 1], p.fixedV[k]));
   }
   if (lastCount == 1) {
-    run(x, 1, uStart, vStart, 0, 0);
+    run(x, 1, p.fixedU[fullRuns], p.fixedV[fullRuns], 0, 0);
     return;
   }
-  int32_t uStep = ToFixed((u[fullRuns + 1] - u[fullRuns]) / (lastCount - 1));
-  int32_t vStep = ToFixed((v[fullRuns + 1] - v[fullRuns]) / (lastCount - 1));
-  if (uStep < 0) uStep += 1;
-  if (vStep < 0) vStep += 1;
-  run(x, lastCount, uStart, vStart, uStep, vStep);
+  int32_t uStep, vStep;
+  LastRunSteps(p.u[fullRuns], p.v[fullRuns], p.u[fullRuns + 1], p.v[fullRuns + 1], lastCount, &uStep,
+               &vStep);
+  run(x, lastCount, p.fixedU[fullRuns], p.fixedV[fullRuns], uStep, vStep);
 }
 
 // One span on its own: list, evaluate, walk.
 template <typename Run>
 inline void WalkSpan(const Gradients& g, int32_t row, int32_t firstX, int32_t endX, Run&& run) {
   double xs[MaxSpanPoints], ys[MaxSpanPoints], u[MaxSpanPoints], v[MaxSpanPoints];
+  int32_t fixedU[MaxSpanPoints], fixedV[MaxSpanPoints];
+  const SpanPoints points{u, v, fixedU, fixedV};
   int32_t count = ListSpanPoints(row, firstX, endX, xs, ys, 0);
-  EvaluatePoints(g, xs, ys, count, u, v);
-  WalkSpanRuns(u, v, firstX, endX, run);
+  EvaluatePoints(g, xs, ys, count, points);
+  WalkSpanRuns(points, firstX, endX, run);
 }
