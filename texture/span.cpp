@@ -81,36 +81,46 @@ void DrawSpan(int32_t row, int32_t firstX, int32_t endX) {
   DrawSpans(&span, 1);
 }
 
+namespace {
+// The runs of a polygon's evaluated spans, each filled by Fill.
+template <void (*Fill)(int32_t, uint8_t*, const RunSource&, int32_t, int32_t, int32_t, int32_t)>
+void FillSpans(const SpanRow* spans, const SpanPlan* plans, int32_t count, const SpanPoints& points,
+               const RunSource& source) {
+  int32_t at = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* line = screenBase + screenRowTable[spans[i].row];
+    const SpanPoints p{points.u + at, points.v + at, points.fixedU + at, points.fixedV + at};
+    WalkSpanRuns(p, spans[i].firstX, plans[i],
+                 [line, &source](int32_t x, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) {
+                   Fill(n, line + x, source, u, v, du, dv);
+                 });
+    at += plans[i].points;
+  }
+}
+}  // namespace
+
 void DrawSpans(const SpanRow* spans, int32_t count) {
   // Every span's points, listed and evaluated in one pass.
-  static double xs[ScanRows * MaxSpanPoints], ys[ScanRows * MaxSpanPoints];
-  static double us[ScanRows * MaxSpanPoints], vs[ScanRows * MaxSpanPoints];
-  static int32_t fixedUs[ScanRows * MaxSpanPoints], fixedVs[ScanRows * MaxSpanPoints];
+  constexpr int32_t Capacity = ScanRows * MaxSpanPoints;
+  static double xs[Capacity], ys[Capacity], us[Capacity], vs[Capacity];
+  static int32_t fixedUs[Capacity], fixedVs[Capacity];
+  SpanPlan plans[ScanRows];
   int32_t points = 0;
   for (int32_t i = 0; i < count; ++i) {
-    points = ListSpanPoints(spans[i].row, spans[i].firstX, spans[i].endX, xs, ys, points);
+    plans[i] = PlanSpan(spans[i].firstX, spans[i].endX);
+    ListSpanPoints(spans[i].row, spans[i].firstX, plans[i], xs, ys, points);
+    points += plans[i].points;
     pixelsWritten += static_cast<uint64_t>(spans[i].endX - spans[i].firstX);
   }
   // A local copy: the pixel stores may not alias it.
   const Gradients g = CurrentGradients();
-  EvaluatePoints(g, xs, ys, points, {us, vs, fixedUs, fixedVs});
+  const SpanPoints evaluated{us, vs, fixedUs, fixedVs};
+  EvaluatePoints(g, xs, ys, points, evaluated);
   const RunSource source = CurrentSource();
-  int32_t at = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const SpanRow& s = spans[i];
-    uint8_t* line = screenBase + screenRowTable[s.row];
-    if (surfaceFromCache) {
-      WalkSpanRuns({us + at, vs + at, fixedUs + at, fixedVs + at}, s.firstX, s.endX,
-                   [line, &source](int32_t x, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) {
-                     LitRun(n, line + x, source, u, v, du, dv);
-                   });
-    } else {
-      WalkSpanRuns({us + at, vs + at, fixedUs + at, fixedVs + at}, s.firstX, s.endX,
-                   [line, &source](int32_t x, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) {
-                     TextureRun(n, line + x, source, u, v, du, dv);
-                   });
-    }
-    at += SpanPointCount(s.firstX, s.endX);
+  if (surfaceFromCache) {
+    FillSpans<LitRun>(spans, plans, count, evaluated, source);
+  } else {
+    FillSpans<TextureRun>(spans, plans, count, evaluated, source);
   }
 }
 

@@ -35,31 +35,32 @@ inline void EvaluateTexturePoint(const Gradients& g, int32_t x, int32_t y, doubl
 // 320-pixel row, and the span's last pixel.
 inline constexpr int32_t MaxSpanPoints = 22;
 
-// Runs of a span: full runs of 16 pixels while more than 16 remain, then a
-// last run of 1 to 16 pixels.
-inline int32_t FullRuns(int32_t firstX, int32_t endX) { return (endX - firstX - 1) >> 4; }
+// How a span splits into runs: full runs of 16 pixels while more than 16
+// remain, then a last run of 1 to 16 pixels. Its points are the start of
+// each run, and its last pixel when the last run is longer than one pixel.
+struct SpanPlan {
+  int32_t fullRuns;
+  int32_t lastCount;
+  int32_t points;
+};
 
-// Points evaluated for a span: the start of each run, and the last pixel
-// when the last run is longer than one pixel.
-inline int32_t SpanPointCount(int32_t firstX, int32_t endX) {
-  int32_t fullRuns = FullRuns(firstX, endX);
-  return fullRuns + 1 + (endX - firstX - 16 * fullRuns > 1 ? 1 : 0);
+inline SpanPlan PlanSpan(int32_t firstX, int32_t endX) {
+  int32_t fullRuns = (endX - firstX - 1) >> 4;
+  int32_t lastCount = endX - firstX - 16 * fullRuns;
+  return {fullRuns, lastCount, fullRuns + 1 + (lastCount > 1 ? 1 : 0)};
 }
 
-// Lists the span's points (x, y) from index `at` on; returns the new end.
-inline int32_t ListSpanPoints(int32_t row, int32_t firstX, int32_t endX, double* xs, double* ys,
-                              int32_t at) {
-  int32_t fullRuns = FullRuns(firstX, endX);
-  for (int32_t k = 0; k <= fullRuns; ++k, ++at) {
-    xs[at] = firstX + 16 * k;
-    ys[at] = row;
+// Lists the span's points (x, y) from index `at` on.
+inline void ListSpanPoints(int32_t row, int32_t firstX, const SpanPlan& plan, double* xs, double* ys,
+                           int32_t at) {
+  for (int32_t k = 0; k <= plan.fullRuns; ++k) {
+    xs[at + k] = firstX + 16 * k;
+    ys[at + k] = row;
   }
-  if (endX - firstX - 16 * fullRuns > 1) {
-    xs[at] = endX - 1;
-    ys[at] = row;
-    ++at;
+  if (plan.lastCount > 1) {
+    xs[at + plan.fullRuns + 1] = firstX + 16 * plan.fullRuns + plan.lastCount - 1;
+    ys[at + plan.fullRuns + 1] = row;
   }
-  return at;
 }
 
 // The evaluated points of a list: U and V, and their 16.16 values.
@@ -143,9 +144,9 @@ inline void LastRunSteps(double u0, double v0, double u1, double v1, int32_t n, 
 // length less one), so no point beyond the span is evaluated. Negative
 // steps gain 1.
 template <typename Run>
-inline void WalkSpanRuns(const SpanPoints& p, int32_t firstX, int32_t endX, Run&& run) {
-  const int32_t fullRuns = FullRuns(firstX, endX);
-  const int32_t lastCount = endX - firstX - 16 * fullRuns;
+inline void WalkSpanRuns(const SpanPoints& p, int32_t firstX, const SpanPlan& plan, Run&& run) {
+  const int32_t fullRuns = plan.fullRuns;
+  const int32_t lastCount = plan.lastCount;
   int32_t x = firstX;
   for (int32_t k = 0; k < fullRuns; ++k, x += 16) {
     run(x, 16, p.fixedU[k], p.fixedV[k], RunStep(p.fixedU[k + 1], p.fixedU[k]),
@@ -167,7 +168,8 @@ inline void WalkSpan(const Gradients& g, int32_t row, int32_t firstX, int32_t en
   double xs[MaxSpanPoints], ys[MaxSpanPoints], u[MaxSpanPoints], v[MaxSpanPoints];
   int32_t fixedU[MaxSpanPoints], fixedV[MaxSpanPoints];
   const SpanPoints points{u, v, fixedU, fixedV};
-  int32_t count = ListSpanPoints(row, firstX, endX, xs, ys, 0);
-  EvaluatePoints(g, xs, ys, count, points);
-  WalkSpanRuns(points, firstX, endX, run);
+  const SpanPlan plan = PlanSpan(firstX, endX);
+  ListSpanPoints(row, firstX, plan, xs, ys, 0);
+  EvaluatePoints(g, xs, ys, plan.points, points);
+  WalkSpanRuns(points, firstX, plan, run);
 }
