@@ -60,6 +60,12 @@ void ChooseStart(const Layout& layout, bool defaultIsOpen, double start[3]) {
 bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, BuildStats* stats,
               std::string* error) {
   *map = MapData{};
+  int64_t cells = GridCellCount(layout);
+  if (cells > MaxGridCells) {
+    *error = layout.name + ": the layout makes " + std::to_string(cells) + " grid cells, more than " +
+             std::to_string(MaxGridCells) + "; use fewer distinct box coordinates";
+    return false;
+  }
   CellGrid grid = BuildCellGrid(layout);
   if (!CheckPoints(layout, grid, error)) return false;
   BspTree tree = BuildBspTree(grid);

@@ -35,22 +35,35 @@ bool AnyOpen(const CellGrid& grid, const double p[3]) {
   }
   return false;
 }
+
+// The sorted planes of one axis: the box faces and the face split lines.
+std::vector<int32_t> AxisPlanes(const Layout& layout, int a) {
+  std::vector<int32_t> p;
+  for (const LayoutBox& box : layout.boxes) {
+    p.push_back(box.min[a]);
+    p.push_back(box.max[a]);
+  }
+  int32_t low = *std::min_element(p.begin(), p.end());
+  int32_t high = *std::max_element(p.begin(), p.end());
+  int32_t first = static_cast<int32_t>(std::floor(static_cast<double>(low) / FaceSplitSpacing)) + 1;
+  for (int32_t m = first * FaceSplitSpacing; m < high; m += FaceSplitSpacing) p.push_back(m);
+  std::sort(p.begin(), p.end());
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  return p;
+}
 }  // namespace
+
+int64_t GridCellCount(const Layout& layout) {
+  int64_t count = 1;
+  for (int a = 0; a < 3; ++a) count *= static_cast<int64_t>(AxisPlanes(layout, a).size()) + 1;
+  return count;
+}
 
 CellGrid BuildCellGrid(const Layout& layout) {
   CellGrid grid;
   for (int a = 0; a < 3; ++a) {
-    std::vector<int32_t>& p = grid.planes[a];
-    for (const LayoutBox& box : layout.boxes) {
-      p.push_back(box.min[a]);
-      p.push_back(box.max[a]);
-    }
-    int32_t low = *std::min_element(p.begin(), p.end());
-    int32_t high = *std::max_element(p.begin(), p.end());
-    int32_t first = static_cast<int32_t>(std::floor(static_cast<double>(low) / FaceSplitSpacing)) + 1;
-    for (int32_t m = first * FaceSplitSpacing; m < high; m += FaceSplitSpacing) p.push_back(m);
-    std::sort(p.begin(), p.end());
-    p.erase(std::unique(p.begin(), p.end()), p.end());
+    grid.planes[a] = AxisPlanes(layout, a);
+    const std::vector<int32_t>& p = grid.planes[a];
     for (int32_t x : p) grid.splitLine[a].push_back(x % FaceSplitSpacing == 0 ? 1 : 0);
     grid.size[a] = static_cast<int32_t>(p.size()) + 1;
   }

@@ -27,6 +27,12 @@ struct CellGrid {
   std::vector<int32_t> openPrefix;
 };
 
+// The largest grid the builder takes on (about 12 bytes per cell).
+inline constexpr int64_t MaxGridCells = int64_t{1} << 24;
+
+// The number of cells BuildCellGrid would make for the layout.
+int64_t GridCellCount(const Layout& layout);
+
 CellGrid BuildCellGrid(const Layout& layout);
 
 inline int64_t CellIndex(const CellGrid& grid, int32_t i, int32_t j, int32_t k) {

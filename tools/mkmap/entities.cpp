@@ -1,6 +1,7 @@
 // Writes the entities as key/value blocks, numbers in their shortest form.
 #include "tools/mkmap/entities.h"
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -14,7 +15,10 @@ std::string Point(const double p[3]) {
 
 std::vector<uint8_t> BuildEntityText(const Layout& layout, const double start[3]) {
   std::ostringstream text;
-  text << "{\n\"classname\" \"worldspawn\"\n\"message\" \"" << layout.name << "\"\n\"light\" \""
+  // The layout's file name without its folder, so the map does not depend
+  // on where it was built.
+  std::string name = std::filesystem::path(layout.name).filename().string();
+  text << "{\n\"classname\" \"worldspawn\"\n\"message\" \"" << name << "\"\n\"light\" \""
        << layout.ambient << "\"\n}\n";
   text << "{\n\"classname\" \"info_player_start\"\n\"origin\" \"" << Point(start) << "\"\n\"angle\" \"90\"\n}\n";
   for (const LayoutLight& light : layout.lights) {

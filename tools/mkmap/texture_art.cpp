@@ -115,7 +115,7 @@ RgbImage Tiles() {
       } else if (dark) {
         Put(&image, x, y, 120 * n, 70 * n, 50 * n);
       } else {
-        Put(&image, x, y, 190 * n, 178 * n, 150 * n);
+        Put(&image, x, y, 168 * n, 156 * n, 132 * n);
       }
     }
   }
@@ -189,7 +189,7 @@ RgbImage Marble() {
       double n = Fractal(image, x, y, 16, 81);
       double vein = std::fabs(std::sin((x + y) * 3.14159265 / 32 + n * 6));
       double shade = 0.75 + 0.25 * std::pow(vein, 0.3);
-      Put(&image, x, y, 185 * shade, 182 * shade, 172 * shade);
+      Put(&image, x, y, 150 * shade, 146 * shade, 138 * shade);
     }
   }
   return image;
