@@ -46,10 +46,20 @@ void BuildSurfaceBlock(uint8_t* destination, const TextureView& texture, int32_t
     int32_t column = textureColumn;
     int32_t l = left;
     int32_t step = (right - left) >> values.lightShift;
-    for (int32_t x = 0; x < n; ++x) {
-      *destination++ = colourMap[(l >> 18) * 256 + source[column]];
-      l += step;
-      if (++column == texture.width) column = 0;
+    if (column + n <= texture.width) {
+      // The row stays inside the texture: no wrap to test.
+      const uint8_t* texels = source + column;
+      for (int32_t x = 0; x < n; ++x) {
+        destination[x] = colourMap[(l >> 18) * 256 + texels[x]];
+        l += step;
+      }
+      destination += n;
+    } else {
+      for (int32_t x = 0; x < n; ++x) {
+        *destination++ = colourMap[(l >> 18) * 256 + source[column]];
+        l += step;
+        if (++column == texture.width) column = 0;
+      }
     }
     destination += values.surfaceRowWidth - n;
     left += leftStep;
