@@ -26,7 +26,11 @@ int32_t tableWidth = 0;
 int32_t tableHeight = 0;
 
 RunSource CurrentSource() {
-  return {texelBase, textureRowTable.data() + 1, textureWidth, vMask + 1, uMask, vMask};
+  return {texelBase, textureRowTable.data() + 1, textureWidth, vMask + 1, uMask, vMask
+#if defined(__SSE2__)
+          , MakeLitLanes(textureWidth, vMask + 1)
+#endif
+  };
 }
 }  // namespace
 

@@ -11,6 +11,49 @@
 
 #include "common/fixed.h"
 
+#if defined(__SSE2__)
+// Per view: the last column and row, and the row stride, as the offset
+// computation below wants them.
+struct LitLanes {
+  __m128i lastTexel;   // 16-bit lanes: last column, last row, repeated
+  __m128i multiplier;  // 16-bit lanes: 1, width, repeated
+};
+
+inline LitLanes MakeLitLanes(int32_t width, int32_t height) {
+  int32_t last = static_cast<int32_t>((static_cast<uint32_t>(height - 1) << 16) |
+                                      static_cast<uint16_t>(width - 1));
+  int32_t multiplier = static_cast<int32_t>((static_cast<uint32_t>(width) << 16) | 1u);
+  return {_mm_set1_epi32(last), _mm_set1_epi32(multiplier)};
+}
+
+// Texel offsets of sixteen pixels of a lit surface, four per register as
+// 32-bit lanes. u and v step together, interleaved, with 32-bit wrap-around;
+// each column and row is clamped to the surface, and the offset is column +
+// row x width. A lit surface has at most 256 x 256 texels, so whole texels
+// and offsets fit 16 bits.
+[[gnu::always_inline]] inline void LitOffsets16(const LitLanes& lanes, int32_t u, int32_t v,
+                                                int32_t uStep, int32_t vStep, __m128i offsets[4]) {
+  const __m128i start = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u), _mm_cvtsi32_si128(v));
+  const __m128i step = _mm_unpacklo_epi32(_mm_cvtsi32_si128(uStep), _mm_cvtsi32_si128(vStep));
+  // {u, v, u + uStep, v + vStep}, then two pixels further per register.
+  __m128i pair = _mm_add_epi32(_mm_unpacklo_epi64(start, start), _mm_slli_si128(step, 8));
+  const __m128i twoSteps = _mm_unpacklo_epi64(_mm_add_epi32(step, step), _mm_add_epi32(step, step));
+  const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) {
+    __m128i next = _mm_add_epi32(pair, twoSteps);
+    // Whole texels (>> 16) always fit 16 bits, so the saturating pack is exact.
+    __m128i texels = _mm_packs_epi32(_mm_srai_epi32(pair, 16), _mm_srai_epi32(next, 16));
+    texels = _mm_min_epi16(_mm_max_epi16(texels, zero), lanes.lastTexel);
+    offsets[j] = _mm_madd_epi16(texels, lanes.multiplier);
+    pair = _mm_add_epi32(next, twoSteps);
+  }
+}
+
+#define VANTRY_LIT_TEXEL(i) \
+  destination[i] = t[static_cast<uint16_t>(_mm_extract_epi16(offsets[(i) >> 2], 2 * ((i) & 3)))]
+#endif
+
 // What a run reads: the current TextureView and its row table.
 struct RunSource {
   const uint8_t* texels;
@@ -19,78 +62,37 @@ struct RunSource {
   int32_t height;
   int32_t uMask;
   int32_t vMask;
-};
-
 #if defined(__SSE2__)
-// Texel offsets of sixteen pixels of a lit surface, eight per register:
-// the 16.16 coordinates step with wrap-around as 32-bit values, and each
-// row and column is clamped to the surface. A lit surface has at most 256 x
-// 256 texels, so every offset fits 16 bits.
-inline void LitOffsets16(const RunSource& s, int32_t u, int32_t v, int32_t uStep, int32_t vStep,
-                         __m128i* low, __m128i* high) {
-  // {start, start + step, start + 2 step, start + 3 step}, wrapping.
-  auto lanes = [](int32_t start, int32_t step) {
-    __m128i steps = _mm_set1_epi32(step);
-    __m128i ramp = _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(steps, 4), _mm_slli_si128(steps, 8)),
-                                 _mm_slli_si128(steps, 12));
-    return _mm_add_epi32(_mm_set1_epi32(start), ramp);
-  };
-  const __m128i u4 = _mm_set1_epi32(WrapMul(4, uStep));
-  const __m128i v4 = _mm_set1_epi32(WrapMul(4, vStep));
-  const __m128i ua = lanes(u, uStep);
-  const __m128i va = lanes(v, vStep);
-  const __m128i ub = _mm_add_epi32(ua, u4);
-  const __m128i vb = _mm_add_epi32(va, v4);
-  const __m128i uc = _mm_add_epi32(ub, u4);
-  const __m128i vc = _mm_add_epi32(vb, v4);
-  const __m128i ud = _mm_add_epi32(uc, u4);
-  const __m128i vd = _mm_add_epi32(vc, v4);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lastColumn = _mm_set1_epi16(static_cast<int16_t>(s.width - 1));
-  const __m128i lastRow = _mm_set1_epi16(static_cast<int16_t>(s.height - 1));
-  const __m128i width = _mm_set1_epi16(static_cast<int16_t>(s.width));
-  // Whole texels (>> 16) always fit 16 bits, so the saturating pack is exact.
-  auto offsets = [&](__m128i u0, __m128i u1, __m128i v0, __m128i v1) {
-    __m128i columns = _mm_packs_epi32(_mm_srai_epi32(u0, 16), _mm_srai_epi32(u1, 16));
-    __m128i rows = _mm_packs_epi32(_mm_srai_epi32(v0, 16), _mm_srai_epi32(v1, 16));
-    columns = _mm_min_epi16(_mm_max_epi16(columns, zero), lastColumn);
-    rows = _mm_min_epi16(_mm_max_epi16(rows, zero), lastRow);
-    return _mm_add_epi16(_mm_mullo_epi16(rows, width), columns);
-  };
-  *low = offsets(ua, ub, va, vb);
-  *high = offsets(uc, ud, vc, vd);
-}
-
-#define VANTRY_LIT_TEXEL(i, offsets, lane) \
-  destination[i] = t[static_cast<uint16_t>(_mm_extract_epi16(offsets, lane))]
+  LitLanes lit;
 #endif
+};
 
 // A run on a lit surface. Its texels are read without wrapping; a row or
 // column outside the surface reads the nearest edge row or column.
 inline void LitRun(int32_t count, uint8_t* destination, const RunSource& s, int32_t u, int32_t v,
                    int32_t uStep, int32_t vStep) {
 #if defined(__SSE2__)
-  __m128i low, high;
-  LitOffsets16(s, u, v, uStep, vStep, &low, &high);
+  __m128i offsets[4];
+  LitOffsets16(s.lit, u, v, uStep, vStep, offsets);
   const uint8_t* t = s.texels;
   // Pixel i is written when count > i, from the last one down.
   switch (count) {
-    case 16: VANTRY_LIT_TEXEL(15, high, 7); [[fallthrough]];
-    case 15: VANTRY_LIT_TEXEL(14, high, 6); [[fallthrough]];
-    case 14: VANTRY_LIT_TEXEL(13, high, 5); [[fallthrough]];
-    case 13: VANTRY_LIT_TEXEL(12, high, 4); [[fallthrough]];
-    case 12: VANTRY_LIT_TEXEL(11, high, 3); [[fallthrough]];
-    case 11: VANTRY_LIT_TEXEL(10, high, 2); [[fallthrough]];
-    case 10: VANTRY_LIT_TEXEL(9, high, 1); [[fallthrough]];
-    case 9: VANTRY_LIT_TEXEL(8, high, 0); [[fallthrough]];
-    case 8: VANTRY_LIT_TEXEL(7, low, 7); [[fallthrough]];
-    case 7: VANTRY_LIT_TEXEL(6, low, 6); [[fallthrough]];
-    case 6: VANTRY_LIT_TEXEL(5, low, 5); [[fallthrough]];
-    case 5: VANTRY_LIT_TEXEL(4, low, 4); [[fallthrough]];
-    case 4: VANTRY_LIT_TEXEL(3, low, 3); [[fallthrough]];
-    case 3: VANTRY_LIT_TEXEL(2, low, 2); [[fallthrough]];
-    case 2: VANTRY_LIT_TEXEL(1, low, 1); [[fallthrough]];
-    case 1: VANTRY_LIT_TEXEL(0, low, 0); break;
+    case 16: VANTRY_LIT_TEXEL(15); [[fallthrough]];
+    case 15: VANTRY_LIT_TEXEL(14); [[fallthrough]];
+    case 14: VANTRY_LIT_TEXEL(13); [[fallthrough]];
+    case 13: VANTRY_LIT_TEXEL(12); [[fallthrough]];
+    case 12: VANTRY_LIT_TEXEL(11); [[fallthrough]];
+    case 11: VANTRY_LIT_TEXEL(10); [[fallthrough]];
+    case 10: VANTRY_LIT_TEXEL(9); [[fallthrough]];
+    case 9: VANTRY_LIT_TEXEL(8); [[fallthrough]];
+    case 8: VANTRY_LIT_TEXEL(7); [[fallthrough]];
+    case 7: VANTRY_LIT_TEXEL(6); [[fallthrough]];
+    case 6: VANTRY_LIT_TEXEL(5); [[fallthrough]];
+    case 5: VANTRY_LIT_TEXEL(4); [[fallthrough]];
+    case 4: VANTRY_LIT_TEXEL(3); [[fallthrough]];
+    case 3: VANTRY_LIT_TEXEL(2); [[fallthrough]];
+    case 2: VANTRY_LIT_TEXEL(1); [[fallthrough]];
+    case 1: VANTRY_LIT_TEXEL(0); break;
     default: break;
   }
 #else
