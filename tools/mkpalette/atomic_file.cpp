@@ -15,14 +15,14 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
   temporary.replace_filename("." + target.filename().string() + "." + std::to_string(getpid()) + ".tmp");
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) {
-    *error = "cannot write " + temporary.string() + ": " + std::strerror(errno);
+    *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   int writeErrno = errno;
   bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
-    *error = "cannot write " + temporary.string() + ": " + std::strerror(written ? errno : writeErrno);
+    *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
     std::remove(temporary.c_str());
     return false;
   }
