@@ -104,6 +104,50 @@ TEST(MkMapProgram, BuildsTheSameBytesEveryTime) {
   EXPECT_EQ(LoadBytesCapturing(a, &report), 0) << report;
 }
 
+TEST(MkMapProgram, PaletteOptionMatchesTexturesToAnotherPalette) {
+  std::string folder = TemporaryFolder("palette");
+  WriteFileBytes(folder + "/room.layout", {'b', 'o', 'x', ' ', '0', ' ', '0', ' ', '0', ' ', '6', '4', ' ',
+                                           '6', '4', ' ', '6', '4', '\n'});
+  // Only two entries: black (0) and one grey (7); every texel becomes 7.
+  std::vector<uint8_t> palette(768, 255);
+  for (int c = 0; c < 3; ++c) palette[c] = 0;
+  for (int c = 0; c < 3; ++c) palette[3 * 7 + c] = 128;
+  WriteFileBytes(folder + "/grey.lmp", palette);
+  std::string output;
+  std::string command = Quote(MkMapPath()) + " --quiet --palette " + Quote(folder + "/grey.lmp") + " " +
+                        Quote(folder + "/room.layout") + " " + Quote(folder + "/room.bsp");
+  ASSERT_EQ(RunCommand(command, &output), 0) << output;
+  std::string report;
+  ASSERT_EQ(LoadBytesCapturing(ReadFileBytes(folder + "/room.bsp"), &report), 0) << report;
+  const MapData& map = Map();
+  ASSERT_EQ(TextureCount(map), 3);
+  for (int t = 0; t < TextureCount(map); ++t) {
+    MipTextureHead head = ReadMipTextureHead(map, t);
+    const uint8_t* texels = map.textureData.data() + TextureOffset(map, t) + head.levelOffsets[0];
+    for (uint32_t i = 0; i < head.width * head.height; ++i) ASSERT_TRUE(texels[i] == 7 || texels[i] == 0) << t;
+  }
+  WriteFileBytes(folder + "/short.lmp", {1, 2, 3});
+  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --palette " + Quote(folder + "/short.lmp") + " " +
+                           Quote(folder + "/room.layout") + " " + Quote(folder + "/other.bsp"),
+                       &output),
+            1);
+  EXPECT_NE(output.find("short.lmp is 3 bytes, not 768"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(folder + "/other.bsp"));
+}
+
+TEST(MkMapProgram, StartGoesIntoTheEntities) {
+  std::string report;
+  ASSERT_EQ(LoadBuiltMap(BuildLayoutText("box 0 0 0 200 200 128\nstart 50 60 70\n"), &report), 0) << report;
+  std::string entities(reinterpret_cast<const char*>(Map().lump0Bytes.data()));
+  EXPECT_NE(entities.find("\"classname\" \"info_player_start\"\n\"origin\" \"50 60 70\""), std::string::npos)
+      << entities;
+  // Without a start, and with the viewer's start point solid: the middle of
+  // the first box, a little above its floor.
+  ASSERT_EQ(LoadBuiltMap(BuildLayoutText("box 0 0 0 200 200 128\n"), &report), 0) << report;
+  entities = reinterpret_cast<const char*>(Map().lump0Bytes.data());
+  EXPECT_NE(entities.find("\"origin\" \"100 100 48\""), std::string::npos) << entities;
+}
+
 TEST(MkMapProgram, DefaultStartLiesInOpenSpaceOfTheDemo) {
   std::string report;
   ASSERT_EQ(LoadBuiltMap(BuildLayoutText(DemoLayoutText()), &report), 0) << report;
