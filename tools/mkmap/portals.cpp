@@ -64,7 +64,11 @@ PortalGraph BuildPortalGraph(const CellGrid& grid, const BspTree& tree) {
   int32_t leafCount = static_cast<int32_t>(tree.leaves.size());
   graph.byLeaf.resize(static_cast<size_t>(leafCount));
   std::vector<std::array<int32_t, 6>> boxes(static_cast<size_t>(leafCount));
-  for (int32_t l = 1; l < leafCount; ++l) LeafWorldBox(grid, tree.leaves[l], &boxes[l][0], &boxes[l][3]);
+  graph.leafBoxes.assign(static_cast<size_t>(leafCount), {0, 0, 0, 0, 0, 0});
+  for (int32_t l = 1; l < leafCount; ++l) {
+    LeafWorldBox(grid, tree.leaves[l], &boxes[l][0], &boxes[l][3]);
+    for (int k = 0; k < 6; ++k) graph.leafBoxes[l][k] = boxes[l][k];
+  }
   for (int32_t a = 1; a < leafCount; ++a) {
     for (int32_t b = a + 1; b < leafCount; ++b) {
       const std::array<int32_t, 6>& p = boxes[a];

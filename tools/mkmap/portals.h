@@ -25,6 +25,7 @@ struct PortalGraph {
   std::vector<Portal> portals;
   std::vector<std::vector<int32_t>> byLeaf;  // per leaf: the portals leading out of it
   std::vector<LeafSet> mightSee;             // per portal
+  std::vector<std::array<double, 6>> leafBoxes;  // per leaf: min x, y, z, max x, y, z
 };
 
 PortalGraph BuildPortalGraph(const CellGrid& grid, const BspTree& tree);

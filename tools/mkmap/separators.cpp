@@ -1,17 +1,12 @@
 // Separating planes through an edge of one polygon and a vertex of the other,
-// and front-side polygon clipping with a small tolerance that keeps points
-// on the plane (so grazing lines count as seeing).
+// and front-side clipping with a small tolerance that keeps points on the
+// plane, so that grazing lines count as seeing.
 #include "tools/mkmap/separators.h"
 
 #include <cmath>
 
 namespace {
 constexpr double Tolerance = 1e-3;
-
-struct Plane {
-  double normal[3];
-  double distance;
-};
 
 double Distance(const Plane& plane, const std::array<double, 3>& p) {
   return plane.normal[0] * p[0] + plane.normal[1] * p[1] + plane.normal[2] * p[2] - plane.distance;
@@ -80,23 +75,38 @@ bool Separator(const std::array<double, 3>& a, const std::array<double, 3>& b, c
   return !frontOnPlane;
 }
 
-// Clips target by the separators through edges of `edges` and vertices of
-// `points`; source stays behind each plane, pass before it.
-Polygon ClipFamily(const Polygon& edges, const Polygon& points, const Polygon& source, const Polygon& pass,
-                   Polygon target) {
-  for (size_t i = 0; i < edges.size() && !target.empty(); ++i) {
+// The separators through edges of `edges` and vertices of `points`.
+void AddFamily(const Polygon& edges, const Polygon& points, const Polygon& source, const Polygon& pass,
+               std::vector<Plane>* planes) {
+  for (size_t i = 0; i < edges.size(); ++i) {
     const auto& a = edges[i];
     const auto& b = edges[(i + 1) % edges.size()];
-    for (size_t j = 0; j < points.size() && !target.empty(); ++j) {
+    for (const auto& point : points) {
       Plane plane;
-      if (Separator(a, b, points[j], source, pass, &plane)) target = ClipFront(target, plane);
+      if (Separator(a, b, point, source, pass, &plane)) planes->push_back(plane);
     }
   }
-  return target;
 }
 }  // namespace
 
-Polygon ClipBySeparators(const Polygon& source, const Polygon& pass, const Polygon& target) {
-  Polygon clipped = ClipFamily(source, pass, source, pass, target);
-  return ClipFamily(pass, source, source, pass, clipped);
+std::vector<Plane> SeparatingPlanes(const Polygon& source, const Polygon& pass) {
+  std::vector<Plane> planes;
+  AddFamily(source, pass, source, pass, &planes);
+  AddFamily(pass, source, source, pass, &planes);
+  return planes;
+}
+
+Polygon ClipToFront(const Polygon& polygon, const std::vector<Plane>& planes) {
+  Polygon clipped = polygon;
+  for (const Plane& plane : planes) {
+    if (clipped.empty()) break;
+    clipped = ClipFront(clipped, plane);
+  }
+  return clipped;
+}
+
+bool BoxBehind(const Plane& plane, const double min[3], const double max[3]) {
+  std::array<double, 3> corner;
+  for (int a = 0; a < 3; ++a) corner[a] = plane.normal[a] >= 0 ? max[a] : min[a];
+  return Distance(plane, corner) < -Tolerance;
 }
