@@ -175,8 +175,9 @@ RgbImage Concrete() {
   RgbImage image = Blank(16, 16);
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
-      double n = 0.8 + 0.25 * Fractal(image, x, y, 8, 71) + 0.1 * Random(x, y, 72);
-      Put(&image, x, y, 128 * n, 126 * n, 120 * n);
+      double n = 0.72 + 0.3 * Fractal(image, x, y, 4, 71) + 0.22 * Random(x, y, 72);
+      if (Random(x, y, 73) < 0.06) n *= 0.7;
+      Put(&image, x, y, 124 * n, 122 * n, 116 * n);
     }
   }
   return image;
