@@ -26,13 +26,14 @@ inline LitLanes MakeLitLanes(int32_t width, int32_t height) {
   return {_mm_set1_epi32(last), _mm_set1_epi32(multiplier)};
 }
 
-// Texel offsets of sixteen pixels of a lit surface, four per register as
-// 32-bit lanes. u and v step together, interleaved, with 32-bit wrap-around;
+// Texel offsets of 4 x Registers pixels of a lit surface, four per register
+// as 32-bit lanes. u and v step together, interleaved, with 32-bit wrap-around;
 // each column and row is clamped to the surface, and the offset is column +
 // row x width. A lit surface has at most 256 x 256 texels, so whole texels
 // and offsets fit 16 bits.
-[[gnu::always_inline]] inline void LitOffsets16(const LitLanes& lanes, int32_t u, int32_t v,
-                                                int32_t uStep, int32_t vStep, __m128i offsets[4]) {
+template <int Registers>
+[[gnu::always_inline]] inline void LitOffsets(const LitLanes& lanes, int32_t u, int32_t v,
+                                              int32_t uStep, int32_t vStep, __m128i offsets[4]) {
   const __m128i start = _mm_unpacklo_epi32(_mm_cvtsi32_si128(u), _mm_cvtsi32_si128(v));
   const __m128i step = _mm_unpacklo_epi32(_mm_cvtsi32_si128(uStep), _mm_cvtsi32_si128(vStep));
   // {u, v, u + uStep, v + vStep}, then two pixels further per register.
@@ -40,7 +41,7 @@ inline LitLanes MakeLitLanes(int32_t width, int32_t height) {
   const __m128i twoSteps = _mm_unpacklo_epi64(_mm_add_epi32(step, step), _mm_add_epi32(step, step));
   const __m128i zero = _mm_setzero_si128();
 #pragma GCC unroll 4
-  for (int j = 0; j < 4; ++j) {
+  for (int j = 0; j < Registers; ++j) {
     __m128i next = _mm_add_epi32(pair, twoSteps);
     // Whole texels (>> 16) always fit 16 bits, so the saturating pack is exact.
     __m128i texels = _mm_packs_epi32(_mm_srai_epi32(pair, 16), _mm_srai_epi32(next, 16));
@@ -73,8 +74,32 @@ inline void LitRun(int32_t count, uint8_t* destination, const RunSource& s, int3
                    int32_t uStep, int32_t vStep) {
 #if defined(__SSE2__)
   __m128i offsets[4];
-  LitOffsets16(s.lit, u, v, uStep, vStep, offsets);
   const uint8_t* t = s.texels;
+  if (count == 16) {
+    LitOffsets<4>(s.lit, u, v, uStep, vStep, offsets);
+    VANTRY_LIT_TEXEL(0);
+    VANTRY_LIT_TEXEL(1);
+    VANTRY_LIT_TEXEL(2);
+    VANTRY_LIT_TEXEL(3);
+    VANTRY_LIT_TEXEL(4);
+    VANTRY_LIT_TEXEL(5);
+    VANTRY_LIT_TEXEL(6);
+    VANTRY_LIT_TEXEL(7);
+    VANTRY_LIT_TEXEL(8);
+    VANTRY_LIT_TEXEL(9);
+    VANTRY_LIT_TEXEL(10);
+    VANTRY_LIT_TEXEL(11);
+    VANTRY_LIT_TEXEL(12);
+    VANTRY_LIT_TEXEL(13);
+    VANTRY_LIT_TEXEL(14);
+    VANTRY_LIT_TEXEL(15);
+    return;
+  }
+  if (count <= 8) {
+    LitOffsets<2>(s.lit, u, v, uStep, vStep, offsets);
+  } else {
+    LitOffsets<4>(s.lit, u, v, uStep, vStep, offsets);
+  }
   // Pixel i is written when count > i, from the last one down.
   switch (count) {
     case 16: VANTRY_LIT_TEXEL(15); [[fallthrough]];
