@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "map/face_extents.h"
+#include "map/map_writer.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/mkmap_test_support.h"
 
@@ -254,6 +255,13 @@ TEST(MkMapStructure, OverlappingBoxesMakeOneSpace) {
   ASSERT_EQ(LoadBuiltMap(built, &report), 0) << report;
   EXPECT_EQ(Map().faceCount, 6);
   EXPECT_EQ(Map().leafCount, 2);
+}
+
+TEST(MkMapStructure, LinesMayEndInCarriageReturns) {
+  std::string text = pillarRoom;
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(SerializeMap(BuildLayoutText(crlf)), SerializeMap(BuildLayoutText(text)));
 }
 
 TEST(MkMapStructure, NoVisibilityLeavesEveryRowOut) {

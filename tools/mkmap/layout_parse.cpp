@@ -191,6 +191,7 @@ bool ParseLayout(const std::string& text, const std::string& name, Layout* layou
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // files with CR LF line ends
     if (!ParseLine(LineContext{&name, number, error}, line, layout)) return false;
   }
   if (layout->boxes.empty()) {
