@@ -106,8 +106,8 @@ void FillSpans(const SpanRow* spans, const SpanPlan* plans, int32_t count, const
 void DrawSpans(const SpanRow* spans, int32_t count) {
   // Every span's points, listed and evaluated in one pass.
   constexpr int32_t Capacity = ScanRows * MaxSpanPoints;
-  static double xs[Capacity], ys[Capacity], us[Capacity], vs[Capacity];
-  static int32_t fixedUs[Capacity], fixedVs[Capacity];
+  static double us[Capacity], vs[Capacity];
+  static int32_t xs[Capacity], ys[Capacity], fixedUs[Capacity], fixedVs[Capacity];
   SpanPlan plans[ScanRows];
   int32_t points = 0;
   for (int32_t i = 0; i < count; ++i) {

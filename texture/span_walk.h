@@ -51,8 +51,8 @@ inline SpanPlan PlanSpan(int32_t firstX, int32_t endX) {
 }
 
 // Lists the span's points (x, y) from index `at` on.
-inline void ListSpanPoints(int32_t row, int32_t firstX, const SpanPlan& plan, double* xs, double* ys,
-                           int32_t at) {
+inline void ListSpanPoints(int32_t row, int32_t firstX, const SpanPlan& plan, int32_t* xs,
+                           int32_t* ys, int32_t at) {
   for (int32_t k = 0; k <= plan.fullRuns; ++k) {
     xs[at + k] = firstX + 16 * k;
     ys[at + k] = row;
@@ -73,7 +73,7 @@ struct SpanPoints {
 
 // Evaluates `count` listed points exactly as EvaluateTexturePoint does, two
 // at a time where a vector unit is available, and converts them with ToFixed.
-inline void EvaluatePoints(const Gradients& g, const double* xs, const double* ys, int32_t count,
+inline void EvaluatePoints(const Gradients& g, const int32_t* xs, const int32_t* ys, int32_t count,
                            const SpanPoints& out) {
   int32_t k = 0;
 #if defined(__SSE2__)
@@ -86,8 +86,8 @@ inline void EvaluatePoints(const Gradients& g, const double* xs, const double* y
   const __m128d one = _mm_set1_pd(1.0);
   const __m128d magic = _mm_set1_pd(FixedMagic);
   for (; k + 2 <= count; k += 2) {
-    __m128d dx = _mm_loadu_pd(xs + k);
-    __m128d dy = _mm_loadu_pd(ys + k);
+    __m128d dx = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(xs + k)));
+    __m128d dy = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ys + k)));
     __m128d nu = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, uStepX), uBase), _mm_mul_pd(dy, uStepY));
     __m128d nv = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, vStepX), vBase), _mm_mul_pd(dy, vStepY));
     __m128d q = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, qStepX), qBase), _mm_mul_pd(dy, qStepY));
@@ -104,8 +104,7 @@ inline void EvaluatePoints(const Gradients& g, const double* xs, const double* y
   }
 #endif
   for (; k < count; ++k) {
-    EvaluateTexturePoint(g, static_cast<int32_t>(xs[k]), static_cast<int32_t>(ys[k]), out.u + k,
-                         out.v + k);
+    EvaluateTexturePoint(g, xs[k], ys[k], out.u + k, out.v + k);
     out.fixedU[k] = ToFixed(out.u[k]);
     out.fixedV[k] = ToFixed(out.v[k]);
   }
@@ -165,8 +164,8 @@ inline void WalkSpanRuns(const SpanPoints& p, int32_t firstX, const SpanPlan& pl
 // One span on its own: list, evaluate, walk.
 template <typename Run>
 inline void WalkSpan(const Gradients& g, int32_t row, int32_t firstX, int32_t endX, Run&& run) {
-  double xs[MaxSpanPoints], ys[MaxSpanPoints], u[MaxSpanPoints], v[MaxSpanPoints];
-  int32_t fixedU[MaxSpanPoints], fixedV[MaxSpanPoints];
+  double u[MaxSpanPoints], v[MaxSpanPoints];
+  int32_t xs[MaxSpanPoints], ys[MaxSpanPoints], fixedU[MaxSpanPoints], fixedV[MaxSpanPoints];
   const SpanPoints points{u, v, fixedU, fixedV};
   const SpanPlan plan = PlanSpan(firstX, endX);
   ListSpanPoints(row, firstX, plan, xs, ys, 0);
