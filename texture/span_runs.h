@@ -70,7 +70,7 @@ struct RunSource {
 
 // A run on a lit surface. Its texels are read without wrapping; a row or
 // column outside the surface reads the nearest edge row or column.
-inline void LitRun(int32_t count, uint8_t* destination, const RunSource& s, int32_t u, int32_t v,
+[[gnu::always_inline]] inline void LitRun(int32_t count, uint8_t* destination, const RunSource& s, int32_t u, int32_t v,
                    int32_t uStep, int32_t vStep) {
 #if defined(__SSE2__)
   __m128i offsets[4];
