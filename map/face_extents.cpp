@@ -16,13 +16,10 @@ int32_t GridCeil(float high) {
 int32_t GridFloor(float low) { return ToNearestInt(static_cast<double>(low)) & ~15; }
 }  // namespace
 
-void ComputeFaceExtents(int32_t face, int32_t* uMin, int32_t* vMin, int32_t* uMax, int32_t* vMax) {
-  const MapData& map = Map();
-  const MapFace& f = map.faces[face];
-  const SurfaceInfo& info = map.surfaceInfos[f.surfaceInfoIndex];
+FaceExtents OutlineExtents(const float* const* points, int32_t count, const SurfaceInfo& info) {
   float uLow = 0, uHigh = 0, vLow = 0, vHigh = 0;
-  for (int32_t i = 0; i < f.edgeRefCount; ++i) {
-    const float* p = map.vertices[EdgeRefVertex(map, map.edgeList[f.firstEdgeRef + i])].point;
+  for (int32_t i = 0; i < count; ++i) {
+    const float* p = points[i];
     double px = p[0], py = p[1], pz = p[2];
     float u = static_cast<float>(((py * info.sAxis[1] + px * info.sAxis[0]) + pz * info.sAxis[2]) +
                                  info.sOffset);
@@ -44,8 +41,20 @@ void ComputeFaceExtents(int32_t face, int32_t* uMin, int32_t* vMin, int32_t* uMa
       vHigh = v;
     }
   }
-  *uMin = GridFloor(uLow);
-  *vMin = GridFloor(vLow);
-  *uMax = GridCeil(uHigh);
-  *vMax = GridCeil(vHigh);
+  return {GridFloor(uLow), GridFloor(vLow), GridCeil(uHigh), GridCeil(vHigh)};
+}
+
+void ComputeFaceExtents(int32_t face, int32_t* uMin, int32_t* vMin, int32_t* uMax, int32_t* vMax) {
+  const MapData& map = Map();
+  const MapFace& f = map.faces[face];
+  const float* points[MaxFaceEdges];
+  int32_t count = f.edgeRefCount < MaxFaceEdges ? f.edgeRefCount : MaxFaceEdges;
+  for (int32_t i = 0; i < count; ++i) {
+    points[i] = map.vertices[EdgeRefVertex(map, map.edgeList[f.firstEdgeRef + i])].point;
+  }
+  FaceExtents e = OutlineExtents(points, count, map.surfaceInfos[f.surfaceInfoIndex]);
+  *uMin = e.uMin;
+  *vMin = e.vMin;
+  *uMax = e.uMax;
+  *vMax = e.vMax;
 }

@@ -6,12 +6,18 @@
 
 #include <cstdint>
 
+struct SurfaceInfo;
+
 struct FaceExtents {
   int32_t uMin;
   int32_t vMin;
   int32_t uMax;
   int32_t vMax;
 };
+
+// The extents of an outline of `count` points (x, y, z each), in outline
+// order, under the texture mapping of `info`.
+FaceExtents OutlineExtents(const float* const* points, int32_t count, const SurfaceInfo& info);
 
 // Computes the extents of face `face` (a face with at least one edge).
 void ComputeFaceExtents(int32_t face, int32_t* uMin, int32_t* vMin, int32_t* uMax, int32_t* vMax);

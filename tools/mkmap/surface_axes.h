@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "map/face_extents.h"
 #include "map/map_data.h"
 
 // Surface info axes for a face on a plane of `axis`: floors and ceilings
@@ -13,12 +14,8 @@
 // s = (1, 0, 0), both t = (0, 0, -1). Offsets are 0.
 SurfaceInfo AxisSurfaceInfo(int axis, int32_t textureIndex);
 
-struct LightExtents {
-  int32_t uMin, vMin, uMax, vMax;
-};
-
-// The same arithmetic as the viewer's ComputeFaceExtents, on the outline's
-// points in outline order.
+// The light extents the viewer computes for a face with this outline.
+using LightExtents = FaceExtents;
 LightExtents ComputeLightExtents(const std::vector<std::array<float, 3>>& outline, const SurfaceInfo& info);
 
 // Light samples per row and rows of a face with these extents.
