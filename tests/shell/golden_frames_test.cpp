@@ -152,3 +152,44 @@ TEST(GoldenFrames, FixtureFramesMatchTheFramesKeptBesideTheTests) {
     if (differing != 0) WriteFailure(view.name, actual, expected);
   }
 }
+
+TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
+  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
+  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
+  struct View {
+    const char* name;
+    float position[3];
+    uint16_t angles[3];
+    int frames;
+    std::vector<std::string> keys;
+  } views[] = {
+      {"demo-start", {500, 240, 100}, {0, 0, 0}, 1, {}},
+      {"demo-hall", {300, 60, 180}, {1500, 0, 6000}, 1, {}},
+      {"demo-stairs", {512, 800, 120}, {64000, 0, 0}, 1, {}},
+      {"demo-flight", {500, 240, 100}, {0, 0, 0}, 30,
+       {"ww", "", "", "d", "", "", "", "", "a", "", "v", "", "", "r", "3", "", "", "q", "", "e"}},
+  };
+  bool update = std::getenv("VANTRY_UPDATE_GOLDEN") != nullptr;
+  std::string keep = std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/";
+  for (const View& view : views) {
+    Flight flight = SharedFlight(demo + "/demo.bsp");
+    flight.frames = view.frames;
+    flight.keyGroups = view.keys;
+    for (int k = 0; k < 3; ++k) {
+      flight.position[k] = view.position[k];
+      flight.angles[k] = view.angles[k];
+    }
+    std::vector<std::vector<uint8_t>> frames = RunFlight(flight);
+    ASSERT_EQ(frames.size(), static_cast<size_t>(view.frames)) << view.name;
+    const std::vector<uint8_t>& actual = frames.back();
+    std::string path = keep + view.name + ".raw";
+    if (update) WriteFileBytes(path, actual);
+    std::vector<uint8_t> expected = ReadFileBytes(path);
+    ASSERT_EQ(expected.size(), 64000u) << path << " missing; run with VANTRY_UPDATE_GOLDEN=1";
+    int differing = DifferingPixels(actual, expected);
+    EXPECT_EQ(differing, 0) << view.name << " differs in " << differing
+                            << " pixels (if assets/demo.layout changed, regenerate with "
+                               "VANTRY_UPDATE_GOLDEN=1)";
+    if (differing != 0) WriteFailure(view.name, actual, expected);
+  }
+}
