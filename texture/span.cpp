@@ -93,8 +93,7 @@ void FillSpans(const SpanRow* spans, const SpanPlan* plans, int32_t count, const
   int32_t at = 0;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t* line = screenBase + screenRowTable[spans[i].row];
-    const SpanPoints p{points.u + at, points.v + at, points.fixedU + at, points.fixedV + at};
-    WalkSpanRuns(p, spans[i].firstX, plans[i],
+    WalkSpanRuns(points, at, spans[i].firstX, plans[i],
                  [line, &source](int32_t x, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) {
                    Fill(n, line + x, source, u, v, du, dv);
                  });
@@ -110,12 +109,14 @@ void DrawSpans(const SpanRow* spans, int32_t count) {
   static int32_t xs[Capacity], ys[Capacity], fixedUs[Capacity], fixedVs[Capacity];
   SpanPlan plans[ScanRows];
   int32_t points = 0;
+  int32_t pixels = 0;
   for (int32_t i = 0; i < count; ++i) {
     plans[i] = PlanSpan(spans[i].firstX, spans[i].endX);
     ListSpanPoints(spans[i].row, spans[i].firstX, plans[i], xs, ys, points);
     points += plans[i].points;
-    pixelsWritten += static_cast<uint64_t>(spans[i].endX - spans[i].firstX);
+    pixels += spans[i].endX - spans[i].firstX;
   }
+  pixelsWritten += static_cast<uint64_t>(pixels);
   // A local copy: the pixel stores may not alias it.
   const Gradients g = CurrentGradients();
   const SpanPoints evaluated{us, vs, fixedUs, fixedVs};

@@ -53,7 +53,9 @@ inline SpanPlan PlanSpan(int32_t firstX, int32_t endX) {
 // Lists the span's points (x, y) from index `at` on.
 inline void ListSpanPoints(int32_t row, int32_t firstX, const SpanPlan& plan, int32_t* xs,
                            int32_t* ys, int32_t at) {
-  for (int32_t k = 0; k <= plan.fullRuns; ++k) {
+  xs[at] = firstX;
+  ys[at] = row;
+  for (int32_t k = 1; k <= plan.fullRuns; ++k) {
     xs[at + k] = firstX + 16 * k;
     ys[at + k] = row;
   }
@@ -137,28 +139,30 @@ inline void LastRunSteps(double u0, double v0, double u1, double v1, int32_t n, 
 
 // Calls run(x, count, u, v, uStep, vStep) for each run of the span
 // firstX .. endX - 1 (firstX < endX), left to right, from its evaluated
-// points as ListSpanPoints listed them (index 0 is the span's first). A run
+// points as ListSpanPoints listed them from index `at`. A run
 // that is not the last steps to the start of the next (steps shifted right
 // by 4); the last steps to its own last pixel (differences divided by its
 // length less one), so no point beyond the span is evaluated. Negative
 // steps gain 1.
 template <typename Run>
-inline void WalkSpanRuns(const SpanPoints& p, int32_t firstX, const SpanPlan& plan, Run&& run) {
-  const int32_t fullRuns = plan.fullRuns;
-  const int32_t lastCount = plan.lastCount;
+inline void WalkSpanRuns(const SpanPoints& p, int32_t at, int32_t firstX, const SpanPlan& plan,
+                         Run&& run) {
+  const int32_t* fixedU = p.fixedU + at;
+  const int32_t* fixedV = p.fixedV + at;
+  const int32_t last = plan.fullRuns;
   int32_t x = firstX;
-  for (int32_t k = 0; k < fullRuns; ++k, x += 16) {
-    run(x, 16, p.fixedU[k], p.fixedV[k], RunStep(p.fixedU[k + 1], p.fixedU[k]),
-        RunStep(p.fixedV[k + 1], p.fixedV[k]));
+  for (int32_t k = 0; k < last; ++k, x += 16) {
+    run(x, 16, fixedU[k], fixedV[k], RunStep(fixedU[k + 1], fixedU[k]),
+        RunStep(fixedV[k + 1], fixedV[k]));
   }
-  if (lastCount == 1) {
-    run(x, 1, p.fixedU[fullRuns], p.fixedV[fullRuns], 0, 0);
+  if (plan.lastCount == 1) {
+    run(x, 1, fixedU[last], fixedV[last], 0, 0);
     return;
   }
   int32_t uStep, vStep;
-  LastRunSteps(p.u[fullRuns], p.v[fullRuns], p.u[fullRuns + 1], p.v[fullRuns + 1], lastCount, &uStep,
-               &vStep);
-  run(x, lastCount, p.fixedU[fullRuns], p.fixedV[fullRuns], uStep, vStep);
+  LastRunSteps(p.u[at + last], p.v[at + last], p.u[at + last + 1], p.v[at + last + 1],
+               plan.lastCount, &uStep, &vStep);
+  run(x, plan.lastCount, fixedU[last], fixedV[last], uStep, vStep);
 }
 
 // One span on its own: list, evaluate, walk.
@@ -170,5 +174,5 @@ inline void WalkSpan(const Gradients& g, int32_t row, int32_t firstX, int32_t en
   const SpanPlan plan = PlanSpan(firstX, endX);
   ListSpanPoints(row, firstX, plan, xs, ys, 0);
   EvaluatePoints(g, xs, ys, plan.points, points);
-  WalkSpanRuns(points, firstX, plan, run);
+  WalkSpanRuns(points, 0, firstX, plan, run);
 }
