@@ -1,15 +1,16 @@
 // A long headless flight through rooms.bsp with the program's own start-up
 // sequence and frame loop: the camera turns, rolls, climbs, passes through
 // walls into solid space and flies far outside the map and back. Throughout,
-// the surface cache stays within its budget, every frame is presented and
-// draws faces, and the heap stops growing once the first frames are done.
+// the surface cache stays within its budget, every frame is presented, every
+// frame seen from open space draws faces, and the heap stops growing once the
+// first frames are done.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "map/map_data.h"
 #include "platform/headless.h"
@@ -42,9 +43,8 @@ struct KeyEvent {
   const char* keys;
 };
 
-// A space stops all motion
-// and turning. Turns run for whole multiples of 512 frames at 128 units a
-// frame, so the angles come back to where they were.
+// A space stops all motion and turning. Turns run for whole multiples of 512
+// frames at 128 units a frame, so the angles come back to where they were.
 const KeyEvent flight[] = {
     // Room A: circles of radius 80.
     {0, "ww"},
