@@ -26,13 +26,17 @@ void WalkEdge(const ViewVertex* a, const ViewVertex* b) {
   int32_t first = std::max(top, int32_t{0});
   int32_t end = std::min(bottom, ScanRows);
   x = WrapAdd(x, WrapMul(first - top, slope));
-  for (int32_t r = first; r < end; ++r) {
-    if (rising) {
-      edgeTable[r].risingX = x;
-    } else {
-      edgeTable[r].fallingX = x;
+  EdgeTableRow* row = edgeTable + first;
+  if (rising) {
+    for (int32_t r = first; r < end; ++r, ++row) {
+      row->risingX = x;
+      x = WrapAdd(x, slope);
     }
-    x = WrapAdd(x, slope);
+  } else {
+    for (int32_t r = first; r < end; ++r, ++row) {
+      row->fallingX = x;
+      x = WrapAdd(x, slope);
+    }
   }
 }
 
@@ -58,7 +62,9 @@ int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, SpanRow* spans) {
   for (int32_t r = first; r < end; ++r) {
     int32_t firstX = ClampColumn(FixedCeil(edgeTable[r].risingX));
     int32_t endX = ClampColumn(FixedCeil(edgeTable[r].fallingX));
-    if (firstX < endX) spans[count++] = {r, firstX, endX};
+    // Written unconditionally, kept when not empty: no branch to mispredict.
+    spans[count] = {r, firstX, endX};
+    count += firstX < endX ? 1 : 0;
   }
   return count;
 }
