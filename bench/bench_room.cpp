@@ -1,120 +1,30 @@
 #include "bench/bench_room.h"
 
-#include <cstring>
 #include <vector>
 
 #include "map/loader.h"
 #include "map/map_data.h"
 #include "map/map_writer.h"
+#include "tests/support/room_fixture.h"
 #include "texture/colour_map.h"
 
 namespace {
-void AppendU32(std::vector<uint8_t>& bytes, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// A 64 x 64 texture with its four levels: a scrambled pattern, so that
-// neighbouring texels differ as in a real texture.
-void AppendTexture(std::vector<uint8_t>& tex) {
-  AppendU32(tex, 1);
-  AppendU32(tex, 8);
-  size_t head = tex.size();
-  tex.resize(head + MipTextureHeadSize, 0);
-  std::memcpy(tex.data() + head, "bench64", 7);
-  uint32_t fields[6] = {64, 64, 0, 0, 0, 0};
-  uint32_t offset = MipTextureHeadSize;
-  for (int level = 0; level < 4; ++level) {
-    fields[2 + level] = offset;
-    offset += (64u >> level) * (64u >> level);
-  }
-  std::memcpy(tex.data() + head + 16, fields, sizeof fields);
+// The test room with a scrambled texture, so that neighbouring texels differ
+// as in a real texture, and light samples varied so that every block has its
+// own gradient.
+MapData Room() {
+  MapData map = RoomFixture();
+  uint8_t* texels = map.textureData.data() + 8 + MipTextureHeadSize;
   for (int level = 0; level < 4; ++level) {
     int n = 64 >> level;
     for (int y = 0; y < n; ++y) {
-      for (int x = 0; x < n; ++x) {
-        tex.push_back(static_cast<uint8_t>((x * 37 + y * 101 + level) & 255));
-      }
+      for (int x = 0; x < n; ++x) *texels++ = static_cast<uint8_t>((x * 37 + y * 101 + level) & 255);
     }
   }
-}
-
-MapData Room() {
-  MapData map;
-  const float size = 256;
-  // Corners: bit 0 x, bit 1 y, bit 2 z.
-  for (int i = 0; i < 8; ++i) {
-    map.vertices.push_back({{(i & 1) ? size : 0, (i & 2) ? size : 0, (i & 4) ? size : 0}});
-  }
-  struct Wall {
-    float normal[3];
-    float distance;
-    int corners[4];  // clockwise as seen from inside
-    float s[3];
-    float t[3];
-  };
-  const Wall walls[RoomFaceCount] = {
-      {{1, 0, 0}, 0, {4, 6, 2, 0}, {0, 1, 0}, {0, 0, -1}},
-      {{-1, 0, 0}, -size, {7, 5, 1, 3}, {0, 1, 0}, {0, 0, -1}},
-      {{0, 1, 0}, 0, {5, 4, 0, 1}, {1, 0, 0}, {0, 0, -1}},
-      {{0, -1, 0}, -size, {6, 7, 3, 2}, {1, 0, 0}, {0, 0, -1}},
-      {{0, 0, 1}, 0, {0, 2, 3, 1}, {1, 0, 0}, {0, -1, 0}},
-      {{0, 0, -1}, -size, {4, 5, 7, 6}, {1, 0, 0}, {0, -1, 0}},
-  };
-  map.edges.push_back({{0, 0}});  // edge 0 cannot be referenced backwards
   for (int w = 0; w < RoomFaceCount; ++w) {
-    const Wall& wall = walls[w];
-    MapPlane plane{};
-    std::memcpy(plane.normal, wall.normal, sizeof plane.normal);
-    plane.distance = wall.distance;
-    plane.type = w / 2;
-    map.planes.push_back(plane);
-
-    MapFace face{};
-    face.planeIndex = static_cast<int16_t>(w);
-    face.firstEdgeRef = static_cast<int32_t>(map.edgeList.size());
-    face.edgeRefCount = 4;
-    face.surfaceInfoIndex = static_cast<int16_t>(w);
-    for (int k = 0; k < 4; ++k) {
-      map.edgeList.push_back(static_cast<int32_t>(map.edges.size()));
-      map.edges.push_back({{static_cast<uint16_t>(wall.corners[k]),
-                            static_cast<uint16_t>(wall.corners[(k + 1) % 4])}});
-    }
-    // Each wall's texture coordinates span 256 texels either way: a grid of
-    // 17 x 17 samples, varied so that every block has its own gradient.
-    face.lightOffset = static_cast<int32_t>(map.lightData.size());
-    for (int i = 0; i < 17 * 17; ++i) {
-      map.lightData.push_back(static_cast<uint8_t>(60 + (i * 53 + w * 17) % 160));
-    }
-    map.faces.push_back(face);
-
-    SurfaceInfo info{};
-    std::memcpy(info.sAxis, wall.s, sizeof info.sAxis);
-    std::memcpy(info.tAxis, wall.t, sizeof info.tAxis);
-    map.surfaceInfos.push_back(info);
-
-    MapNode node{};
-    node.planeIndex = w;
-    node.children[0] = static_cast<int16_t>(w < RoomFaceCount - 1 ? w + 1 : -2);  // inside
-    node.children[1] = -1;                                                        // solid leaf 0
-    for (int k = 0; k < 3; ++k) node.boxMax[k] = static_cast<int16_t>(size);
-    node.firstFace = static_cast<uint16_t>(w);
-    node.faceCount = 1;
-    map.nodes.push_back(node);
+    uint8_t* samples = map.lightData.data() + map.faces[w].lightOffset;
+    for (int i = 0; i < 17 * 17; ++i) samples[i] = static_cast<uint8_t>(60 + (i * 53 + w * 17) % 160);
   }
-  MapLeaf solid{};
-  solid.contents = -2;
-  solid.visibilityOffset = -1;
-  MapLeaf room{};
-  room.contents = -1;
-  room.visibilityOffset = 0;
-  for (int k = 0; k < 3; ++k) room.boxMax[k] = static_cast<int16_t>(size);
-  room.faceListEntryCount = RoomFaceCount;
-  map.leaves = {solid, room};
-  for (uint16_t f = 0; f < RoomFaceCount; ++f) map.faceList.push_back(f);
-  map.visibilityData = {0x01};
-  map.models.push_back(MapModel{});
-  AppendTexture(map.textureData);
-  map.lump0Bytes = {'{', '}', 0};
   return map;
 }
 

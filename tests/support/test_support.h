@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "tests/support/room_fixture.h"
 
 // Thrown by the fatal reporters while a FatalThrows is alive.
 struct FatalExit {
@@ -41,14 +42,6 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Loads map bytes through the loader's checks; returns the fatal status, or
 // 0 when the map loaded. The report printed is captured into *output.
 int LoadBytesCapturing(const std::vector<uint8_t>& bytes, std::string* output);
-
-// A closed cube room: open space x, y, z in [0, 256], six faces seen from
-// inside, one open leaf (leaf 1) beside the solid leaf 0, a one-byte
-// visibility row, a 64 x 64 texture, and light samples of 200 everywhere.
-MapData RoomFixture();
-
-// The fixture's bytes as a version-29 file.
-std::vector<uint8_t> RoomFixtureBytes();
 
 // A 64 x 64 test palette (greys) and an identity-like colour map written to
 // folder as palette.lmp and colormap.lmp.
