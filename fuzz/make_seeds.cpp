@@ -6,18 +6,26 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "map/map_data.h"
 #include "map/map_writer.h"
-#include "tests/support/test_support.h"
+#include "tests/support/room_fixture.h"
 
 namespace {
 const char* const usage =
     "usage: vantry-fuzz-seeds DIR\n"
     "Writes seed maps for the fuzz targets (fixture-*.bsp) into DIR, creating it if needed.\n";
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
 
 void AppendU32(std::vector<uint8_t>& bytes, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -190,8 +198,7 @@ int main(int argc, char** argv) {
   }
   for (const Seed& seed : MakeSeeds()) {
     std::string path = (dir / ("fixture-" + seed.name + ".bsp")).string();
-    WriteFileBytes(path, seed.bytes);
-    if (ReadFileBytes(path) != seed.bytes) {
+    if (!WriteWholeFile(path, seed.bytes)) {
       std::fprintf(stderr, "vantry-fuzz-seeds: cannot write %s\n", path.c_str());
       return 1;
     }
