@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "common/fatal.h"
 #include "common/stage_clock.h"
@@ -17,6 +18,12 @@ bool ReadColourFile(const char* path, uint8_t* destination, size_t size) {
   std::memset(destination, 0, size);
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
+  // A directory opens for reading here but holds no bytes: it cannot be read.
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return false;
+  }
   size_t read = std::fread(destination, 1, size, file);
   (void)read;  // a short file is accepted; its missing bytes are 0
   std::fclose(file);

@@ -76,6 +76,14 @@ TEST_F(Display, MissingColourMapIsReportedAfterThePaletteWasUploaded) {
   EXPECT_EQ(Headless().mode, 3);
 }
 
+TEST_F(Display, ADirectoryIsNotAPalette) {
+  std::string dir = TemporaryFolder("dirs");
+  std::filesystem::create_directory(dir + "/palette.lmp");
+  std::string output;
+  EXPECT_EQ(Load(dir, &output), 1);
+  EXPECT_EQ(output, "Error (MAIN line 110): Couldn't read " + dir + "/palette.lmp\n\n");
+}
+
 TEST_F(Display, DefaultNamesGiveTheFixedTexts) {
   std::string dir = TemporaryFolder("cwd");
   std::filesystem::path previous = std::filesystem::current_path();
