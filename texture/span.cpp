@@ -1,6 +1,5 @@
 #include "texture/span.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "common/fixed.h"
