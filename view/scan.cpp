@@ -25,6 +25,9 @@ void WalkEdge(const ViewVertex* a, const ViewVertex* b) {
                       ToNearestInt(static_cast<double>(toRowCentre) * slope * (1.0 / 65536)));
   int32_t first = std::max(top, int32_t{0});
   int32_t end = std::min(bottom, ScanRows);
+  // An edge wholly below the screen covers no row; its first row would not
+  // even be a place in the table to point at.
+  if (first >= end) return;
   x = WrapAdd(x, WrapMul(first - top, slope));
   EdgeTableRow* row = edgeTable + first;
   if (rising) {
