@@ -1,0 +1,124 @@
+// Renderer cases the fuzzers found. Maps the loader accepts may still hold
+// values no map compiler writes (not-a-number or infinite coordinates); the
+// renderer must draw them without touching memory outside its tables. The
+// sanitizer build is where these tests say the most.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "map/map_data.h"
+#include "map/map_writer.h"
+#include "tests/support/test_support.h"
+#include "view/projection.h"
+#include "view/scan.h"
+#include "visibility/face_draw.h"
+
+namespace {
+constexpr float NotANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+ViewVertex AtRow(double row, double column) {
+  ViewVertex v{};
+  v.screenX = static_cast<int32_t>(column * 65536);
+  v.screenY = static_cast<int32_t>(row * 65536);
+  v.z = 100;
+  return v;
+}
+
+struct EdgeCase {
+  const char* name;
+  double upperRow;  // the edge runs from here down to lowerRow
+  double lowerRow;
+  int32_t firstWritten;  // rows firstWritten .. endWritten - 1 get the edge
+  int32_t endWritten;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+// A NaN vertex keeps whatever screen position its slot held, so an edge may
+// start far below the last row: walking it used to point past the table.
+const EdgeCase edgeCases[] = {
+    {"WhollyBelowTheScreen", 215.0, 230.0, 0, 0},
+    {"FarBelowTheScreen", 30000.0, 32000.0, 0, 0},
+    {"WhollyAboveTheScreen", -50.0, -10.0, 0, 0},
+    {"CrossingTheLastRow", 190.0, 215.0, 190, 200},
+    {"CrossingTheFirstRow", -20.0, 5.0, 0, 5},
+};
+
+class EdgeOffTheScreen : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(EdgeOffTheScreen, WritesOnlyTheScreenRowsItCovers) {
+  const EdgeCase& c = GetParam();
+  // Both columns of every row set to column 10 first.
+  ViewVertex top = AtRow(-1, 10), bottom = AtRow(250, 10);
+  WalkEdge(&top, &bottom);
+  WalkEdge(&bottom, &top);
+  ViewVertex upper = AtRow(c.upperRow, 77), lower = AtRow(c.lowerRow, 77);
+  WalkEdge(&upper, &lower);  // rising: the edge's rows get column 77
+  WalkEdge(&lower, &upper);  // falling
+  for (int32_t r = 0; r < ScanRows; ++r) {
+    int32_t expected = (r >= c.firstWritten && r < c.endWritten ? 77 : 10) * 65536;
+    EXPECT_EQ(EdgeTableAt(r).risingX, expected) << "row " << r;
+    EXPECT_EQ(EdgeTableAt(r).fallingX, expected) << "row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, EdgeOffTheScreen, testing::ValuesIn(edgeCases),
+                         [](const testing::TestParamInfo<EdgeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct OddValueCase {
+  const char* name;
+  std::function<void(MapData&)> change;
+};
+
+void PrintTo(const OddValueCase& c, std::ostream* out) { *out << c.name; }
+
+const OddValueCase oddValueCases[] = {
+    {"NotANumberVertex", [](MapData& map) { map.vertices[7].point[0] = NotANumber; }},
+    {"InfiniteVertex", [](MapData& map) { map.vertices[3].point[2] = Infinity; }},
+    {"NotANumberPlaneNormal", [](MapData& map) { map.planes[1].normal[1] = NotANumber; }},
+    {"NotANumberTextureAxis", [](MapData& map) { map.surfaceInfos[4].sAxis[0] = NotANumber; }},
+    {"InfiniteTextureOffset", [](MapData& map) { map.surfaceInfos[2].tOffset = -Infinity; }},
+};
+
+class OddValues : public testing::TestWithParam<OddValueCase> {};
+
+// The loader takes these maps as it always has; every frame of a turning,
+// moving flight inside the room is rendered and presented.
+TEST_P(OddValues, MapLoadsAndEveryFrameIsRendered) {
+  MapData map = RoomFixture();
+  GetParam().change(map);
+  std::vector<uint8_t> bytes = SerializeMap(map);
+  std::string output;
+  ASSERT_EQ(LoadBytesCapturing(bytes, &output), 0) << output;
+
+  std::string dir = TemporaryFolder("odd");
+  WriteColourFiles(dir);
+  Flight flight;
+  flight.map = dir + "/odd.bsp";
+  WriteFileBytes(flight.map, bytes);
+  flight.palette = dir + "/palette.lmp";
+  flight.colourMap = dir + "/colormap.lmp";
+  flight.frames = 24;
+  flight.keyGroups = {"dvq", "", "", "w3", "", "", " ddd", "", "", "rrre"};
+  for (int k = 0; k < 3; ++k) flight.position[k] = 128;
+  uint64_t drawnBefore = FaceCounters().drawn;
+  std::vector<std::vector<uint8_t>> frames = RunFlight(flight);
+  EXPECT_EQ(frames.size(), 24u);
+  // Faces still reach scan conversion; what they show depends on the odd
+  // value and is not checked.
+  EXPECT_GT(FaceCounters().drawn, drawnBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, OddValues, testing::ValuesIn(oddValueCases),
+                         [](const testing::TestParamInfo<OddValueCase>& info) {
+                           return std::string(info.param.name);
+                         });
+}  // namespace
