@@ -2,11 +2,12 @@
 // the room fixture of the tests and variants of it that take other paths of
 // the loader and the renderer (no visibility, no light, a leaf as the root,
 // scaled and rotated textures, odd texture sizes, long face outlines, another
-// version number), plus a few that the loader refuses.
+// version number, non-finite coordinates), plus a few that the loader refuses.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -161,6 +162,24 @@ std::vector<Seed> MakeSeeds() {
     add("backward-edges", map);
   }
   add("version-30", RoomFixture(), 30);
+  {
+    // Values no map compiler writes but the loader accepts; a not-a-number
+    // vertex leads the renderer along paths no ordinary map takes.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    MapData map = RoomFixture();
+    map.vertices[7].point[0] = nan;
+    add("nan-vertex", map);
+    map = RoomFixture();
+    map.vertices[3].point[2] = inf;
+    add("infinite-vertex", map);
+    map = RoomFixture();
+    map.planes[1].normal[1] = nan;
+    add("nan-plane-normal", map);
+    map = RoomFixture();
+    map.surfaceInfos[4].sAxis[0] = nan;
+    add("nan-texture-axis", map);
+  }
   {
     MapData map = RoomFixture();
     map.faces[2].edgeRefCount = 33;
