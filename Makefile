@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds, makes the demo map and opens the viewer on it
-# make test  installs what is missing, builds from scratch and runs every test (plain and
-#            sanitized), then runs each fuzzer for a minute
+# make test  installs what is missing, builds from scratch and runs every test (plain with gcc,
+#            then with clang's AddressSanitizer and UndefinedBehaviorSanitizer), then runs each
+#            fuzzer for a minute
 # make check rebuilds incrementally and runs the tests (for development)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -23,7 +24,7 @@ test: deps
 	cmake -S . -B build/test
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
-	cmake -S . -B build/sanitize -DVANTRY_SANITIZE=ON -DVANTRY_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B build/sanitize -DVANTRY_SANITIZE=ON -DVANTRY_BENCH=OFF
 	cmake --build build/sanitize -j $(JOBS)
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
 	./bench/fuzz-run 60
