@@ -111,68 +111,23 @@ TEST(GoldenFrames, SharedMapsMatchTheReferenceFramesByteForByte) {
   EXPECT_EQ(compared, static_cast<int>(manifest.size()));
 }
 
-TEST(GoldenFrames, FixtureFramesMatchTheFramesKeptBesideTheTests) {
-  std::string dir = TemporaryFolder("room");
-  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
-  WriteColourFiles(dir);
-  struct View {
-    const char* name;
-    float position[3];
-    uint16_t angles[3];
-    int frames;
-    std::vector<std::string> keys;
-  } views[] = {
-      {"room-centre", {128, 40, 128}, {0, 0, 0}, 1, {}},
-      {"room-corner", {30, 30, 200}, {2000, 0, 8192}, 1, {}},
-      {"room-outside", {128, -300, 128}, {0, 0, 0}, 1, {}},
-      {"room-flight", {128, 128, 100}, {0, 0, 0}, 8, {"wdv", "", "q", "", "3", "", "c", ""}},
-  };
-  bool update = std::getenv("VANTRY_UPDATE_GOLDEN") != nullptr;
-  std::string keep = std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/";
-  for (const View& view : views) {
-    Flight flight;
-    flight.map = dir + "/room.bsp";
-    flight.palette = dir + "/palette.lmp";
-    flight.colourMap = dir + "/colormap.lmp";
-    flight.frames = view.frames;
-    flight.keyGroups = view.keys;
-    for (int k = 0; k < 3; ++k) {
-      flight.position[k] = view.position[k];
-      flight.angles[k] = view.angles[k];
-    }
-    std::vector<std::vector<uint8_t>> frames = RunFlight(flight);
-    ASSERT_EQ(frames.size(), static_cast<size_t>(view.frames)) << view.name;
-    const std::vector<uint8_t>& actual = frames.back();
-    std::string path = keep + view.name + ".raw";
-    if (update) WriteFileBytes(path, actual);
-    std::vector<uint8_t> expected = ReadFileBytes(path);
-    ASSERT_EQ(expected.size(), 64000u) << path << " missing; run with VANTRY_UPDATE_GOLDEN=1";
-    int differing = DifferingPixels(actual, expected);
-    EXPECT_EQ(differing, 0) << view.name << " differs in " << differing << " pixels";
-    if (differing != 0) WriteFailure(view.name, actual, expected);
-  }
-}
+namespace {
+// A view of a map kept as a reference frame: the last frame of a flight.
+struct KeptView {
+  const char* name;
+  float position[3];
+  uint16_t angles[3];
+  int frames;
+  std::vector<std::string> keys;
+};
 
-TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
-  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
-  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
-  struct View {
-    const char* name;
-    float position[3];
-    uint16_t angles[3];
-    int frames;
-    std::vector<std::string> keys;
-  } views[] = {
-      {"demo-start", {500, 240, 100}, {0, 0, 0}, 1, {}},
-      {"demo-hall", {300, 60, 180}, {1500, 0, 6000}, 1, {}},
-      {"demo-stairs", {512, 800, 120}, {64000, 0, 0}, 1, {}},
-      {"demo-flight", {500, 240, 100}, {0, 0, 0}, 30,
-       {"ww", "", "", "d", "", "", "", "", "a", "", "v", "", "", "r", "3", "", "", "q", "", "e"}},
-  };
+// Flies each view over `base` and compares its last frame with the frame
+// kept as tests/data/golden/NAME.raw (rewritten when VANTRY_UPDATE_GOLDEN is set).
+void CompareWithKeptFrames(const Flight& base, const std::vector<KeptView>& views) {
   bool update = std::getenv("VANTRY_UPDATE_GOLDEN") != nullptr;
   std::string keep = std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/";
-  for (const View& view : views) {
-    Flight flight = SharedFlight(demo + "/demo.bsp");
+  for (const KeptView& view : views) {
+    Flight flight = base;
     flight.frames = view.frames;
     flight.keyGroups = view.keys;
     for (int k = 0; k < 3; ++k) {
@@ -188,8 +143,37 @@ TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
     ASSERT_EQ(expected.size(), 64000u) << path << " missing; run with VANTRY_UPDATE_GOLDEN=1";
     int differing = DifferingPixels(actual, expected);
     EXPECT_EQ(differing, 0) << view.name << " differs in " << differing
-                            << " pixels (if assets/demo.layout changed, regenerate with "
-                               "VANTRY_UPDATE_GOLDEN=1)";
+                            << " pixels (after a deliberate change of a map or of its layout, "
+                               "regenerate with VANTRY_UPDATE_GOLDEN=1)";
     if (differing != 0) WriteFailure(view.name, actual, expected);
   }
+}
+}  // namespace
+
+TEST(GoldenFrames, FixtureFramesMatchTheFramesKeptBesideTheTests) {
+  std::string dir = TemporaryFolder("room");
+  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
+  WriteColourFiles(dir);
+  Flight room;
+  room.map = dir + "/room.bsp";
+  room.palette = dir + "/palette.lmp";
+  room.colourMap = dir + "/colormap.lmp";
+  CompareWithKeptFrames(room, {
+      {"room-centre", {128, 40, 128}, {0, 0, 0}, 1, {}},
+      {"room-corner", {30, 30, 200}, {2000, 0, 8192}, 1, {}},
+      {"room-outside", {128, -300, 128}, {0, 0, 0}, 1, {}},
+      {"room-flight", {128, 128, 100}, {0, 0, 0}, 8, {"wdv", "", "q", "", "3", "", "c", ""}},
+  });
+}
+
+TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
+  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
+  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
+  CompareWithKeptFrames(SharedFlight(demo + "/demo.bsp"), {
+      {"demo-start", {500, 240, 100}, {0, 0, 0}, 1, {}},
+      {"demo-hall", {300, 60, 180}, {1500, 0, 6000}, 1, {}},
+      {"demo-stairs", {512, 800, 120}, {64000, 0, 0}, 1, {}},
+      {"demo-flight", {500, 240, 100}, {0, 0, 0}, 30,
+       {"ww", "", "", "d", "", "", "", "", "a", "", "v", "", "", "r", "3", "", "", "q", "", "e"}},
+  });
 }

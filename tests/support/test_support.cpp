@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
 
 #include "common/fatal.h"
 #include "map/loader.h"
@@ -74,6 +75,18 @@ void WriteColourFiles(const std::string& folder) {
     for (int j = 0; j < 256; ++j) colourMap[r * 256 + j] = static_cast<uint8_t>(j * (63 - r) / 63);
   }
   WriteFileBytes(folder + "/colormap.lmp", colourMap);
+}
+
+int RunCommand(const std::string& command, std::string* output) {
+  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  int status = pclose(pipe);
+  if (output != nullptr) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string TemporaryFolder(const std::string& name) {

@@ -65,5 +65,9 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight);
 // A flight over a shared map with the shared colour files.
 Flight SharedFlight(const std::string& mapPath);
 
+// Runs a shell command with its standard error merged into its output;
+// returns its exit status (-1 when it did not exit normally).
+int RunCommand(const std::string& command, std::string* output);
+
 // A fresh empty folder under the test's temporary directory.
 std::string TemporaryFolder(const std::string& name);

@@ -11,13 +11,7 @@ namespace {
 const std::string mapinfo = std::string(VANTRY_BINARY_DIR) + "/tools/mapinfo/vantry-mapinfo";
 
 int RunMapInfo(const std::string& arguments, std::string* output) {
-  std::FILE* pipe = popen((mapinfo + " " + arguments + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[512];
-  output->clear();
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) *output += buffer;
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunCommand(mapinfo + " " + arguments, output);
 }
 }  // namespace
 

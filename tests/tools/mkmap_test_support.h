@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "tests/support/test_support.h"
 #include "tools/mkmap/build_map.h"
 
 // The built executables (paths come from the build).
@@ -14,9 +15,6 @@ std::string MkMapPath();
 std::string MkPalettePath();
 std::string RenderPath();
 
-// Runs a command line through the shell with standard output and error
-// captured into *output; returns the exit status (-1 when it did not exit).
-int RunCommand(const std::string& command, std::string* output);
 
 // Quotes a path for the shell.
 std::string Quote(const std::string& text);

@@ -18,14 +18,8 @@ struct Result {
 };
 
 Result RunTool(const std::string& arguments) {
-  std::string command = render + " " + arguments + " 2>&1";
-  Result result{-1, ""};
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-  int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Result result;
+  result.status = RunCommand(render + " " + arguments, &result.output);
   return result;
 }
 

@@ -12,13 +12,7 @@ namespace {
 const std::string vantry = std::string(VANTRY_BINARY_DIR) + "/shell/vantry";
 
 int RunVantryProgram(const std::string& arguments, std::string* output) {
-  std::FILE* pipe = popen((vantry + " " + arguments + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[512];
-  output->clear();
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) *output += buffer;
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunCommand(vantry + " " + arguments, output);
 }
 }  // namespace
 
