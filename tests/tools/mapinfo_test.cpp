@@ -1,7 +1,6 @@
 // vantry-mapinfo: the lump table of any file, and the viewer's own verdict.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "map/map_writer.h"

@@ -3,7 +3,6 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 

@@ -2,7 +2,6 @@
 // these end before any window opens.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "map/map_writer.h"
