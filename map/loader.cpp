@@ -26,8 +26,10 @@ const char* const lumpNames[LumpCount] = {
 
 // Copies one lump into its array, sized from the lump's length, and returns
 // the record count.
-template <typename T>
-int32_t ExtractLump(int32_t lump, std::vector<T>& destination, int32_t recordSize) {
+template <int32_t lump, typename T>
+int32_t ExtractLump(std::vector<T>& destination) {
+  constexpr int32_t recordSize = LumpRecordSizes[lump];
+  static_assert(sizeof(T) == recordSize, "the array's records have the lump's record size");
   const LumpEntry& entry = header.lumps[lump];
   if (entry.length % recordSize != 0) FatalError("LoadBSPFile: odd lump size");
   if (entry.offset < 0 || entry.length < 0) {
@@ -67,21 +69,21 @@ void ExtractLumps(const char* name, const uint8_t* bytes, int32_t length) {
   }
 
   MapData& map = MutableMap();
-  map.modelCount = ExtractLump(LumpModels, map.models, 64);
-  map.vertexCount = ExtractLump(LumpVertices, map.vertices, 12);
-  map.planeCount = ExtractLump(LumpPlanes, map.planes, 20);
-  map.leafCount = ExtractLump(LumpLeaves, map.leaves, 28);
-  map.nodeCount = ExtractLump(LumpNodes, map.nodes, 24);
-  map.surfaceInfoCount = ExtractLump(LumpSurfaceInfos, map.surfaceInfos, 40);
-  map.auxNodeCount = ExtractLump(LumpAuxNodes, map.auxNodes, 8);
-  map.faceCount = ExtractLump(LumpFaces, map.faces, 20);
-  map.faceListLength = ExtractLump(LumpFaceList, map.faceList, 2);
-  map.edgeListLength = ExtractLump(LumpEdgeList, map.edgeList, 4);
-  map.edgeCount = ExtractLump(LumpEdges, map.edges, 4);
-  map.textureDataSize = ExtractLump(LumpTextures, map.textureData, 1);
-  map.visibilityDataSize = ExtractLump(LumpVisibility, map.visibilityData, 1);
-  map.lightDataSize = ExtractLump(LumpLight, map.lightData, 1);
-  map.lump0Size = ExtractLump(LumpEntities, map.lump0Bytes, 1);
+  map.modelCount = ExtractLump<LumpModels>(map.models);
+  map.vertexCount = ExtractLump<LumpVertices>(map.vertices);
+  map.planeCount = ExtractLump<LumpPlanes>(map.planes);
+  map.leafCount = ExtractLump<LumpLeaves>(map.leaves);
+  map.nodeCount = ExtractLump<LumpNodes>(map.nodes);
+  map.surfaceInfoCount = ExtractLump<LumpSurfaceInfos>(map.surfaceInfos);
+  map.auxNodeCount = ExtractLump<LumpAuxNodes>(map.auxNodes);
+  map.faceCount = ExtractLump<LumpFaces>(map.faces);
+  map.faceListLength = ExtractLump<LumpFaceList>(map.faceList);
+  map.edgeListLength = ExtractLump<LumpEdgeList>(map.edgeList);
+  map.edgeCount = ExtractLump<LumpEdges>(map.edges);
+  map.textureDataSize = ExtractLump<LumpTextures>(map.textureData);
+  map.visibilityDataSize = ExtractLump<LumpVisibility>(map.visibilityData);
+  map.lightDataSize = ExtractLump<LumpLight>(map.lightData);
+  map.lump0Size = ExtractLump<LumpEntities>(map.lump0Bytes);
   fileBytes = nullptr;
   fileLength = 0;
 }

@@ -35,6 +35,9 @@ enum LumpIndex : int32_t {
 // The name of a lump in reports ("faces", "edge list", ...).
 const char* LumpName(int32_t lump);
 
+// The size of one record of each lump, 1 for the byte lumps.
+inline constexpr int32_t LumpRecordSizes[LumpCount] = {1, 20, 1, 12, 1, 24, 40, 20, 1, 8, 28, 2, 4, 4, 64};
+
 struct LumpEntry {
   int32_t offset;
   int32_t length;

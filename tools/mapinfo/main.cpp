@@ -15,8 +15,6 @@ const char* const usage =
     "Prints the version and lump table of a version-29 map file, then checks it as\n"
     "the viewer does. Exits 0 when the map is valid, 1 with the viewer's report if not.\n";
 
-// Record size of each lump (1 for byte lumps).
-const int32_t recordSizes[LumpCount] = {1, 20, 1, 12, 1, 24, 40, 20, 1, 8, 28, 2, 4, 4, 64};
 
 void PrintLumpTable(const std::vector<uint8_t>& bytes, int32_t length) {
   if (length < static_cast<int32_t>(sizeof(MapHeader))) return;  // the loader reports it
@@ -26,7 +24,8 @@ void PrintLumpTable(const std::vector<uint8_t>& bytes, int32_t length) {
   std::printf("  #  lump            offset     length    records\n");
   for (int32_t i = 0; i < LumpCount; ++i) {
     const LumpEntry& e = header.lumps[i];
-    std::string records = recordSizes[i] == 1 ? "-" : std::to_string(e.length / recordSizes[i]);
+    int32_t size = LumpRecordSizes[i];
+    std::string records = size == 1 ? "-" : std::to_string(e.length / size);
     std::printf("  %-2d %-14s %9d  %9d  %9s\n", i, LumpName(i), e.offset, e.length, records.c_str());
   }
 }
