@@ -17,6 +17,9 @@ class Clip : public testing::Test {
 
   // Vertices prepared as face drawing prepares them; returns the pointer list.
   ViewVertex* const* Polygon(std::initializer_list<std::array<float, 3>> points) {
+    return Polygon(std::vector<std::array<float, 3>>(points));
+  }
+  ViewVertex* const* Polygon(const std::vector<std::array<float, 3>>& points) {
     vertices_.clear();
     for (const auto& p : points) {
       ViewVertex v{};
@@ -101,18 +104,8 @@ TEST_F(Clip, CallsThatWouldOverflowThePoolOrListsDrawNothing) {
   // left and right planes on every edge: far more than 16 new vertices.
   std::vector<std::array<float, 3>> points;
   for (int i = 0; i < 32; ++i) points.push_back({i % 2 ? 5000.0f : -5000.0f, float(i), 10});
-  vertices_.clear();
-  list_.clear();
-  for (const auto& p : points) {
-    ViewVertex v{};
-    v.x = p[0];
-    v.y = p[1];
-    v.z = p[2];
-    ReprojectVertex(&v);
-    vertices_.push_back(v);
-  }
-  for (ViewVertex& v : vertices_) list_.push_back(&v);
+  ViewVertex* const* list = Polygon(points);
   ViewVertex* const* out = nullptr;
-  EXPECT_EQ(ClipPolygon(32, list_.data(), Union(), &out), 0);
+  EXPECT_EQ(ClipPolygon(32, list, Union(), &out), 0);
   EXPECT_LE(ClipPoolRecordsUsed(), NewVertexPoolSize);
 }

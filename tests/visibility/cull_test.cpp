@@ -18,6 +18,12 @@ void LoadRoom() {
   ResetFrameSets();
 }
 
+// Sets up the view and its frustum for a camera at `camera`.
+void ViewFrom(const float camera[3], CameraAngles angles, FrustumPlane planes[FrustumPlaneCount]) {
+  SetupView(camera, angles);
+  SetupFrustum(planes);
+}
+
 void AllLeavesVisible() {
   std::fill(Sets().visibleLeafBits.begin(), Sets().visibleLeafBits.end(), 0xFF);
 }
@@ -36,9 +42,8 @@ TEST(BoxPassesPlane, TheFarthestCornerDecides) {
 
 TEST(SetupFrustum, PlanesOfTheStraightView) {
   const float camera[3] = {500, 240, 100};
-  SetupView(camera, {0, 0, 0});
   FrustumPlane planes[FrustumPlaneCount];
-  SetupFrustum(planes);
+  ViewFrom(camera, {0, 0, 0}, planes);
   const float normals[4][3] = {{-1, 1, 0}, {1, 1, 0}, {0, 1, 1}, {0, 1, -1}};
   for (int p = 0; p < 4; ++p) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(planes[p].normal[k], normals[p][k]) << p;
@@ -50,9 +55,8 @@ TEST(SetupFrustum, PlanesOfTheStraightView) {
 TEST(CullTree, NodesWithoutVisibleLeavesAreUnmarkedAndNeverBoxTested) {
   LoadRoom();
   const float camera[3] = {128, 128, 128};
-  SetupView(camera, {0, 0, 0});
   FrustumPlane planes[FrustumPlaneCount];
-  SetupFrustum(planes);
+  ViewFrom(camera, {0, 0, 0}, planes);
   std::fill(Sets().visibleLeafBits.begin(), Sets().visibleLeafBits.end(), 0);
   BoxTestCount() = 0;
   CullTree(camera, planes);
@@ -64,9 +68,8 @@ TEST(CullTree, NodesWithoutVisibleLeavesAreUnmarkedAndNeverBoxTested) {
 TEST(CullTree, VisibleLeafInsideTheFrustumMarksItsFaces) {
   LoadRoom();
   const float camera[3] = {128, 128, 128};
-  SetupView(camera, {0, 0, 0});
   FrustumPlane planes[FrustumPlaneCount];
-  SetupFrustum(planes);
+  ViewFrom(camera, {0, 0, 0}, planes);
   AllLeavesVisible();
   CullTree(camera, planes);
   for (uint8_t mark : Sets().nodeMarks) EXPECT_EQ(mark, 1);
@@ -78,9 +81,8 @@ TEST(CullTree, BoxOutsidePlaneZeroIsUnmarkedAfterOneTest) {
   // Looking along +x from beyond the room's +x side: the room lies behind,
   // outside the right-hand boundary first.
   const float camera[3] = {400, 128, 128};
-  SetupView(camera, {0, 0, 16384});
   FrustumPlane planes[FrustumPlaneCount];
-  SetupFrustum(planes);
+  ViewFrom(camera, {0, 0, 16384}, planes);
   ASSERT_EQ(BoxPassesPlane(Map().nodes[0].boxMin, Map().nodes[0].boxMax, planes[0]), 0);
   AllLeavesVisible();
   BoxTestCount() = 0;
@@ -98,9 +100,8 @@ TEST(CullTree, VisibleLeafOutsideTheFrustumMarksNothing) {
   ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
   ResetFrameSets();
   const float camera[3] = {128, 128, 128};
-  SetupView(camera, {0, 0, 0});
   FrustumPlane planes[FrustumPlaneCount];
-  SetupFrustum(planes);
+  ViewFrom(camera, {0, 0, 0}, planes);
   AllLeavesVisible();
   CullTree(camera, planes);
   EXPECT_EQ(Sets().nodeMarks[5], 1);
@@ -113,9 +114,8 @@ TEST(CullTree, RootThatIsALeaf) {
   ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
   ResetFrameSets();
   const float camera[3] = {128, 128, 128};
-  SetupView(camera, {0, 0, 0});
   FrustumPlane planes[FrustumPlaneCount];
-  SetupFrustum(planes);
+  ViewFrom(camera, {0, 0, 0}, planes);
   AllLeavesVisible();
   CullTree(camera, planes);
   EXPECT_EQ(Sets().markedFaceBits[0], 0x3F);
