@@ -34,3 +34,8 @@ uint8_t ReadKey() {
   display.keys.pop_front();
   return code;
 }
+
+void SetCaption(const char* text) {
+  display.caption = text;
+  ++display.captionUpdates;
+}

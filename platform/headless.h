@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/dac.h"
@@ -18,6 +19,8 @@ struct HeadlessDisplay {
   uint8_t video[ScreenBytes] = {};
   int framesShown = 0;
   std::deque<uint8_t> keys;
+  std::string caption;  // the latest SetCaption
+  int captionUpdates = 0;
   // Called after each ShowVideoMemory with the 0-based index of the frame.
   std::function<void(int frame)> onShow;
 };

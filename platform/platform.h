@@ -33,3 +33,8 @@ bool KeyAvailable();
 
 // The next key code, in arrival order.
 uint8_t ReadKey();
+
+// A line about the running view (the camera readout) for the display to show
+// beside the picture: the window's title, a line of the page. A display may
+// show it less often than it changes, but shows the latest one eventually.
+void SetCaption(const char* text);

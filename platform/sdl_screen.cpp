@@ -108,3 +108,5 @@ void SdlScreen::ToggleFullscreen() {
   // Desktop fullscreen keeps the display's own mode; the image is scaled.
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
+
+void SdlScreen::SetTitle(const char* title) { SDL_SetWindowTitle(window_, title); }

@@ -26,6 +26,8 @@ class SdlScreen {
 
   void ToggleFullscreen();
 
+  void SetTitle(const char* title);
+
  private:
   SdlScreen() = default;
 

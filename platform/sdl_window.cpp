@@ -21,6 +21,9 @@ struct Machine {
   std::unique_ptr<SdlScreen> screen;  // null in text mode
   KeyQueue keys;
   FramePacer pacer;
+  std::string caption;  // the latest camera readout
+  bool captionPending = false;
+  Uint64 captionDueAt = 0;  // SDL ticks (ms) from which the next title may show
 };
 
 Machine machine;
@@ -28,6 +31,17 @@ Machine machine;
 void Handle(const SDL_Event& event) {
   if (machine.keys.Take(event) == WindowCommand::ToggleFullscreen)
     machine.screen->ToggleFullscreen();
+}
+
+// The title follows the readout a few times a second: window managers
+// redraw the title bar on every change.
+void ShowPendingCaption() {
+  constexpr Uint64 CaptionInterval = 250;
+  Uint64 now = SDL_GetTicks64();
+  if (!machine.captionPending || now < machine.captionDueAt) return;
+  machine.screen->SetTitle((machine.caption + " - vantry").c_str());
+  machine.captionDueAt = now + CaptionInterval;
+  machine.captionPending = false;
 }
 
 void PumpEvents() {
@@ -47,6 +61,8 @@ void SetVideoMode(int mode) {
   machine.screen = SdlScreen::Open(error);
   if (machine.screen == nullptr) FatalError("Cannot open the 320 x 200 window: %s", error.c_str());
   machine.pacer = FramePacer{};
+  machine.captionDueAt = 0;
+  machine.captionPending = !machine.caption.empty();
 }
 
 void WritePortByte(uint16_t port, uint8_t value) { DacWrite(machine.dac, port, value); }
@@ -56,6 +72,7 @@ uint8_t* VideoMemory() { return machine.video; }
 void ShowVideoMemory() {
   if (machine.screen == nullptr) return;
   PumpEvents();  // a resize or fullscreen switch applies to this frame
+  ShowPendingCaption();
   machine.screen->Present(machine.video, machine.dac);
   PaceFrame(machine.pacer);
 }
@@ -75,4 +92,10 @@ uint8_t ReadKey() {
     Handle(event);
   }
   return machine.keys.Pop();
+}
+
+void SetCaption(const char* text) {
+  if (machine.caption == text) return;
+  machine.caption = text;
+  machine.captionPending = true;
 }

@@ -11,10 +11,13 @@ struct RunOptions {
   const char* palettePath = "palette.lmp";
   const char* colourMapPath = "colormap.lmp";
   ViewerStart start;
+  bool mapStart = false;  // start at the map's player start instead
+  const char* programName = "vantry";  // in warnings and refusals on standard error
 };
 
-// Runs the whole sequence; returns the exit status (0). Failures end the
-// process through the fatal reporters.
+// Runs the whole sequence; returns the exit status: 0, or 1 when --start
+// finds no player start. Failures of the specified sequence end the process
+// through the fatal reporters.
 int RunVantry(const RunOptions& options);
 
 // main of vantry: exactly one argument, the map file.

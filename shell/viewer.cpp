@@ -5,6 +5,7 @@
 
 #include "common/fatal.h"
 #include "platform/platform.h"
+#include "shell/camera_readout.h"
 #include "shell/display.h"
 #include "texture/span.h"
 #include "texture/surface_cache.h"
@@ -16,6 +17,9 @@ namespace {
 CameraState camera;
 uint8_t* backBuffer = nullptr;
 int32_t rowPitch = 0;
+const char* mapName = "";
+CameraState captioned;  // the camera the display's caption shows
+bool captionShown = false;
 
 constexpr uint8_t KeyEscape = 27;
 constexpr float SpeedStep = 0.5f;
@@ -34,6 +38,20 @@ void Move(float position[3], float right, float forward, float up) {
   float move[3] = {right, forward, up};
   RotateToWorld(move);
   for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
+}
+
+bool SameView(const CameraState& a, const CameraState& b) {
+  return a.position[0] == b.position[0] && a.position[1] == b.position[1] &&
+         a.position[2] == b.position[2] && a.angles.pitch == b.angles.pitch &&
+         a.angles.roll == b.angles.roll && a.angles.yaw == b.angles.yaw;
+}
+
+// The caption follows the camera; it is formatted only when the view moved.
+void UpdateCaption() {
+  if (captionShown && SameView(camera, captioned)) return;
+  SetCaption(CameraReadout(mapName, camera.position, camera.angles).c_str());
+  captioned = camera;
+  captionShown = true;
 }
 }  // namespace
 
@@ -73,7 +91,7 @@ bool ApplyKey(CameraState& c, uint8_t key) {
   return true;
 }
 
-void RunViewer(const ViewerStart& start) {
+void BeginViewer(const ViewerStart& start) {
   if (backBuffer == nullptr) {
     // Zero-filled: when a visibility row exists the frame is not cleared, and
     // the first frame must not show whatever the heap held.
@@ -87,20 +105,35 @@ void RunViewer(const ViewerStart& start) {
   camera = CameraState{};
   for (int i = 0; i < 3; ++i) camera.position[i] = start.position[i];
   camera.angles = start.angles;
+  mapName = start.mapName != nullptr ? start.mapName : "";
+  captionShown = false;
+}
 
-  for (;;) {
-    SetupView(camera.position, camera.angles);
-    RenderFrame(camera.position);
-    PresentFrame(backBuffer);
-    while (KeyAvailable()) {
-      if (!ApplyKey(camera, ReadKey())) return;
-    }
-    camera.angles.pitch = Turn(camera.angles.pitch, camera.angularVelocity[0]);
-    camera.angles.roll = Turn(camera.angles.roll, camera.angularVelocity[1]);
-    camera.angles.yaw = Turn(camera.angles.yaw, camera.angularVelocity[2]);
-    SetupView(camera.position, camera.angles);
-    Move(camera.position, camera.velocity[0], 0, 0);
-    Move(camera.position, 0, camera.velocity[1], 0);
-    Move(camera.position, 0, 0, camera.velocity[2]);
+bool ViewerFrame() {
+  SetupView(camera.position, camera.angles);
+  RenderFrame(camera.position);
+  UpdateCaption();
+  PresentFrame(backBuffer);
+  while (KeyAvailable()) {
+    if (!ApplyKey(camera, ReadKey())) return false;
   }
+  camera.angles.pitch = Turn(camera.angles.pitch, camera.angularVelocity[0]);
+  camera.angles.roll = Turn(camera.angles.roll, camera.angularVelocity[1]);
+  camera.angles.yaw = Turn(camera.angles.yaw, camera.angularVelocity[2]);
+  SetupView(camera.position, camera.angles);
+  Move(camera.position, camera.velocity[0], 0, 0);
+  Move(camera.position, 0, camera.velocity[1], 0);
+  Move(camera.position, 0, 0, camera.velocity[2]);
+  return true;
+}
+
+void RunViewer(const ViewerStart& start) {
+  BeginViewer(start);
+  while (ViewerFrame()) {
+  }
+}
+
+void PlaceCamera(const float position[3], const CameraAngles& angles) {
+  for (int i = 0; i < 3; ++i) camera.position[i] = position[i];
+  camera.angles = angles;
 }

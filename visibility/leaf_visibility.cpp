@@ -1,6 +1,7 @@
 #include "visibility/leaf_visibility.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/bitset.h"
 #include "visibility/frame_sets.h"
@@ -20,6 +21,24 @@ int32_t FindViewLeaf(const float point[3]) {
     n = node.children[PointPlaneSide(point, map.planes[node.planeIndex])];
   }
   return ~n;
+}
+
+bool InOpenSpace(const float point[3]) {
+  constexpr int32_t ContentsSolid = -2;
+  const MapData& map = Map();
+  // The world model's box (minimum, maximum), where the map gives one: the
+  // outside of a map that leaks is an open leaf.
+  const float* bounds = map.models[0].bounds;
+  bool boxed = true;
+  for (int i = 0; i < 3; ++i) boxed = boxed && bounds[i] < bounds[3 + i];
+  for (int i = 0; i < 3 && boxed; ++i) {
+    if (!(point[i] >= bounds[i] && point[i] <= bounds[3 + i])) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(point[i])) return false;
+  }
+  int32_t leaf = FindViewLeaf(point);
+  return leaf != 0 && map.leaves[leaf].contents != ContentsSolid;
 }
 
 int32_t MarkVisibleLeaves(const float position[3]) {

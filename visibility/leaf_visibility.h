@@ -17,6 +17,10 @@ int32_t PointPlaneSide(const float point[3], const MapPlane& plane);
 // The leaf of model 0's tree that holds the point.
 int32_t FindViewLeaf(const float point[3]);
 
+// True when the point lies in an open leaf inside the world model's box:
+// not in leaf 0, not in a solid leaf, not outside the map.
+bool InOpenSpace(const float point[3]);
+
 // Clears VisibleLeafBits and decodes the view leaf's row into it. Returns 1
 // for a decoded row, 0 when there is none (leaf 0, or a leaf without a row).
 int32_t MarkVisibleLeaves(const float position[3]);

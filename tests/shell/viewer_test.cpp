@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/headless.h"
+#include "shell/camera_readout.h"
 #include "shell/startup.h"
 #include "tests/support/test_support.h"
 
@@ -117,6 +118,23 @@ TEST_F(Viewer, StillCameraShowsTheSameFrameEveryTime) {
   std::vector<std::vector<uint8_t>> frames = Fly(4, {});
   ASSERT_EQ(frames.size(), 4u);
   for (const auto& frame : frames) EXPECT_EQ(frame, frames[0]);
+}
+
+TEST_F(Viewer, CaptionFollowsTheCameraAndOnlyWhenItMoves) {
+  Fly(5, {"w", "", "", " "});
+  // Frames 0..4 at y 40, 40.5, 41, 41.5, 41.5: one caption per view shown.
+  EXPECT_EQ(Headless().caption, "room.bsp  position 128.0,41.5,128.0  angles 0,0,0");
+  EXPECT_EQ(Headless().captionUpdates, 4);
+  Fly(4, {"d", " "});
+  EXPECT_EQ(Headless().caption, "room.bsp  position 128.0,40.0,128.0  angles 0,0,128");
+  EXPECT_EQ(Headless().captionUpdates, 2);  // frames 2 and 3 show frame 1's view
+}
+
+TEST(CameraReadout, OneDecimalAndTheAnglesAsTheOptionsTakeThem) {
+  float position[3] = {-0.04f, 1e6f, 12.25f};
+  EXPECT_EQ(CameraReadout("", position, {1, 65535, 0}),
+            "position -0.0,1000000.0,12.2  angles 1,65535,0");
+  EXPECT_EQ(CameraReadout("x.bsp", position, {0, 0, 0}).rfind("x.bsp  position ", 0), 0u);
 }
 
 TEST(VantryMain, WrongArgumentCountPrintsTheUsageAndFails) {

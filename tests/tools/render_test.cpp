@@ -105,6 +105,8 @@ TEST_F(Render, BadOptionsAndMissingFiles) {
       {"--out " + dir + " " + dir + "/none.bsp", 1,
        "************ ERROR ************\nError opening " + dir + "/none.bsp: No such file or directory\n"},
       {"--out " + dir + " --palette " + dir + "/none.lmp " + dir + "/room.bsp", 1,
+       "vantry-render: the camera starts at 500.0,240.0,100.0, in solid space or outside the map; "
+       "--start puts it at the map's player start\n"
        "Error (MAIN line 110): Couldn't read " + dir + "/none.lmp\n\n"},
   };
   for (const Case& c : cases) {

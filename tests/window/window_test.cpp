@@ -276,6 +276,24 @@ TEST_F(WindowTest, ClosingTheWindowOrQuittingGivesEscapeOnce) {
   }
 }
 
+TEST_F(WindowTest, TitleFollowsTheLatestCaptionAFewTimesASecond) {
+  OpenWindow();
+  SDL_Window* window = TheSdlWindow();
+  ASSERT_NE(window, nullptr);
+  SetCaption("first");
+  ShowVideoMemory();
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "first - vantry");
+  // A burst of changes within one interval shows only the last one, later.
+  SetCaption("second");
+  SetCaption("third");
+  ShowVideoMemory();
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "first - vantry");
+  EXPECT_TRUE(Eventually([&] {
+    ShowVideoMemory();
+    return std::string(SDL_GetWindowTitle(window)) == "third - vantry";
+  }));
+}
+
 TEST_F(WindowTest, ModeSwitchesAreSafeInAnyOrder) {
   struct Step {
     int mode;

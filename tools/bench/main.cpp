@@ -71,6 +71,7 @@ long PeakResidentKiB() {
 
 int main(int argc, char** argv) {
   FlightOptions options;
+  options.run.programName = "vantry-bench";
   options.frames = DefaultFrames;
   long repeat = 1;
   bool json = false;

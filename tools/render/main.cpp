@@ -46,6 +46,7 @@ void WriteShownFrame(int frame, void* context) {
 
 int main(int argc, char** argv) {
   FlightOptions options;
+  options.run.programName = "vantry-render";
   Output out;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
