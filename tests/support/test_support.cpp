@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/fatal.h"
 #include "map/loader.h"
@@ -124,4 +127,10 @@ Flight SharedFlight(const std::string& mapPath) {
   flight.palette = dir + "/palette.lmp";
   flight.colourMap = dir + "/colormap.lmp";
   return flight;
+}
+
+void MakeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
+
+bool MakeNullDevice(const std::string& path) {
+  return geteuid() == 0 && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }

@@ -1,0 +1,141 @@
+#include "common/command_line.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#ifndef VANTRY_VERSION
+#define VANTRY_VERSION "unknown"
+#endif
+
+namespace {
+constexpr size_t HelpColumn = 23;
+
+const CommandOption* FindOption(const CommandLine& line, std::string_view name) {
+  for (const CommandOption& option : line.options) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+void AppendOption(std::string* text, const char* name, const char* valueName, const char* help) {
+  std::string head = std::string("  ") + name;
+  if (valueName != nullptr) head += std::string(" ") + valueName;
+  head.resize(std::max(head.size() + 1, HelpColumn), ' ');
+  std::string_view rest = help;
+  bool first = true;
+  while (!rest.empty() || first) {
+    size_t end = rest.find('\n');
+    std::string_view piece = rest.substr(0, end);
+    *text += first ? head : std::string(HelpColumn, ' ');
+    *text += piece;
+    *text += '\n';
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    first = false;
+  }
+}
+}  // namespace
+
+const char* VantryVersion() { return VANTRY_VERSION; }
+
+std::string HelpText(const CommandLine& line) {
+  std::string text = std::string("usage: ") + line.program + " " + line.synopsis + "\n" + line.about;
+  if (!line.options.empty()) text += "Options:\n";
+  for (const CommandOption& option : line.options) {
+    AppendOption(&text, option.name, option.valueName, option.help);
+  }
+  AppendOption(&text, "--help", nullptr, "this text");
+  AppendOption(&text, "--version", nullptr, "the program's version");
+  return text + line.epilogue;
+}
+
+int ParseCommandLine(const CommandLine& line, int argc, char** argv,
+                     std::vector<std::string>* operands) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      operands->emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(HelpText(line).c_str(), stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("%s %s\n", line.program, VantryVersion());
+      return 0;
+    }
+    size_t equals = arg.find('=');
+    std::string_view name = arg.substr(0, equals);
+    const CommandOption* option = FindOption(line, name);
+    if (option == nullptr) {
+      return UsageError(line.program, "unknown option " + std::string(name) + " (see --help)");
+    }
+    std::string_view value;
+    if (option->valueName == nullptr) {
+      if (equals != std::string_view::npos) {
+        return UsageError(line.program, std::string(name) + " takes no value");
+      }
+    } else if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return UsageError(line.program,
+                        std::string(name) + " needs a value: " + std::string(name) + " " +
+                            option->valueName);
+    }
+    std::string error;
+    if (!option->take(value, &error)) return UsageError(line.program, error);
+  }
+  return -1;
+}
+
+int UsageError(const char* program, const std::string& message) {
+  Warn(program, message);
+  return 2;
+}
+
+int Refused(const char* program, const std::string& message) {
+  Warn(program, message);
+  return 1;
+}
+
+void Warn(const char* program, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+}
+
+bool ParseWholeNumber(std::string_view text, long low, long high, long* out) {
+  std::string copy(text);
+  if (copy.empty() || copy[0] == ' ' || copy[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(copy.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0 || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+bool ParseNumberList(std::string_view text, int count, double limit, double* out) {
+  std::string copy(text);
+  const char* p = copy.c_str();
+  for (int i = 0; i < count; ++i) {
+    if (*p == ' ' || *p == '\0') return false;
+    char* end = nullptr;
+    out[i] = std::strtod(p, &end);
+    if (end == p || !std::isfinite(out[i]) || std::fabs(out[i]) > limit) return false;
+    p = end;
+    if (i + 1 < count) {
+      if (*p != ',') return false;
+      ++p;
+    }
+  }
+  return *p == '\0';
+}

@@ -1,0 +1,189 @@
+// Input files are read only when regular and within a bound; outputs appear
+// whole or not at all, devices and FIFOs are written directly, links are
+// written through.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "common/input_file.h"
+#include "common/output_file.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+TEST(ReadRegularFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+  std::string dir = TemporaryFolder("in");
+  MakeFifo(dir + "/fifo");  // no writer: opening it plainly would wait for ever
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {dir, "cannot read " + dir + ": is a folder, not a file"},
+      {dir + "/fifo", "cannot read " + dir + "/fifo: is a FIFO, not a regular file"},
+      {dir + "/none", "cannot read " + dir + "/none: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(ReadRegularFile(c.path, 100, &bytes, &error));
+    EXPECT_EQ(error, c.error);
+  }
+  if (MakeNullDevice(dir + "/null")) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(ReadRegularFile(dir + "/null", 100, &bytes, &error));
+    EXPECT_EQ(error, "cannot read " + dir + "/null: is a device, not a regular file");
+  }
+}
+
+TEST(ReadRegularFile, ReadsUpToTheBoundAndRefusesMore) {
+  std::string dir = TemporaryFolder("in");
+  WriteFileBytes(dir + "/ten", Bytes("0123456789"));
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(ReadRegularFile(dir + "/ten", 10, &bytes, &error)) << error;
+  EXPECT_EQ(bytes, Bytes("0123456789"));
+  EXPECT_FALSE(ReadRegularFile(dir + "/ten", 9, &bytes, &error));
+  EXPECT_EQ(error, "cannot read " + dir + "/ten: it is 10 bytes, more than the 9 taken");
+  if (geteuid() != 0) {  // root reads whatever the mode says
+    chmod((dir + "/ten").c_str(), 0);
+    EXPECT_FALSE(ReadRegularFile(dir + "/ten", 10, &bytes, &error));
+    EXPECT_EQ(error, "cannot read " + dir + "/ten: Permission denied");
+  }
+}
+
+TEST(ReadFixedSizeFile, ShortFilesAreZeroFilledAndTheirLengthTold) {
+  std::string dir = TemporaryFolder("in");
+  WriteFileBytes(dir + "/three", Bytes("abc"));
+  uint8_t buffer[5] = {9, 9, 9, 9, 9};
+  int64_t length = 0;
+  std::string error;
+  ASSERT_TRUE(ReadFixedSizeFile(dir + "/three", buffer, 5, &length, &error));
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 5), (std::vector<uint8_t>{'a', 'b', 'c', 0, 0}));
+  ASSERT_TRUE(ReadFixedSizeFile(dir + "/three", buffer, 2, &length, &error));
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(buffer[1], 'b');
+}
+
+TEST(OutputFile, AppearsWholeAndReplacesARegularFileKeepingItsMode) {
+  std::string dir = TemporaryFolder("out");
+  std::string path = dir + "/map.bsp";
+  WriteFileBytes(path, Bytes("old"));
+  chmod(path.c_str(), 0640);
+  OutputFile file(path);
+  std::string error;
+  ASSERT_TRUE(file.Open(&error)) << error;
+  std::fputs("new", file.Stream());
+  EXPECT_EQ(ReadFileBytes(path), Bytes("old"));  // untouched until the commit
+  ASSERT_TRUE(file.Commit(&error)) << error;
+  EXPECT_EQ(ReadFileBytes(path), Bytes("new"));
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"map.bsp"});
+}
+
+TEST(OutputFile, DiscardedOrFailedWritesLeaveNothingBehind) {
+  std::string dir = TemporaryFolder("out");
+  {
+    OutputFile file(dir + "/a.png");
+    std::string error;
+    ASSERT_TRUE(file.Open(&error));
+    std::fputs("half", file.Stream());
+  }  // never committed
+  EXPECT_TRUE(Listing(dir).empty());
+  if (fs::exists("/dev/full")) {
+    std::string error;
+    std::vector<uint8_t> big(1 << 16, 7);
+    // Writing through a link onto a full device fails at the flush.
+    fs::create_symlink("/dev/full", dir + "/full");
+    EXPECT_FALSE(WriteWholeFile(dir + "/full", big.data(), big.size(), &error));
+    EXPECT_EQ(error, "cannot write " + dir + "/full: No space left on device");
+    EXPECT_TRUE(fs::is_symlink(dir + "/full"));
+  }
+}
+
+TEST(OutputFile, RefusesEmptyPathsAndFoldersNamingWhatTheUserGave) {
+  std::string dir = TemporaryFolder("out");
+  fs::create_directory(dir + "/sub");
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"", "cannot write '': the path is empty"},
+      {dir + "/sub", "cannot write " + dir + "/sub: it is a folder"},
+      {dir + "/new/", "cannot write " + dir + "/new/: it is a folder"},
+      {dir + "/missing/x.bsp", "cannot write " + dir + "/missing/x.bsp: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(WriteWholeFile(c.path, "x", 1, &error)) << c.path;
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"sub"});
+  EXPECT_TRUE(Listing(dir + "/sub").empty());
+}
+
+TEST(OutputFile, WritesThroughLinksAndIntoDevicesAndFifosWithoutReplacingThem) {
+  std::string dir = TemporaryFolder("out");
+  fs::create_directory(dir + "/real");
+  WriteFileBytes(dir + "/real/target", Bytes("old"));
+  fs::create_symlink("real/target", dir + "/link");
+  fs::create_symlink("link", dir + "/link2");
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(dir + "/link2", "new", 3, &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir + "/link2"));
+  EXPECT_TRUE(fs::is_symlink(dir + "/link"));
+  EXPECT_EQ(ReadFileBytes(dir + "/real/target"), Bytes("new"));
+  // A dangling link creates its target.
+  fs::create_symlink("real/created", dir + "/dangling");
+  ASSERT_TRUE(WriteWholeFile(dir + "/dangling", "abc", 3, &error)) << error;
+  EXPECT_EQ(ReadFileBytes(dir + "/real/created"), Bytes("abc"));
+  EXPECT_EQ(Listing(dir + "/real"), (std::vector<std::string>{"created", "target"}));
+
+  MakeFifo(dir + "/fifo");
+  std::vector<uint8_t> received;
+  std::thread reader([&] { received = ReadFileBytes(dir + "/fifo"); });
+  ASSERT_TRUE(WriteWholeFile(dir + "/fifo", "through", 7, &error)) << error;
+  reader.join();
+  EXPECT_EQ(received, Bytes("through"));
+  struct stat info;
+  ASSERT_EQ(lstat((dir + "/fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  if (MakeNullDevice(dir + "/null")) {
+    ASSERT_TRUE(WriteWholeFile(dir + "/null", "gone", 4, &error)) << error;
+    ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+}
+
+TEST(SameFile, SeesThroughLinksOtherPathsAndHardLinks) {
+  std::string dir = TemporaryFolder("same");
+  WriteFileBytes(dir + "/a", Bytes("a"));
+  WriteFileBytes(dir + "/b", Bytes("a"));
+  fs::create_symlink("a", dir + "/link");
+  fs::create_hard_link(dir + "/a", dir + "/hard");
+  EXPECT_TRUE(SameFile(dir + "/a", dir + "/./a"));
+  EXPECT_TRUE(SameFile(dir + "/a", dir + "/link"));
+  EXPECT_TRUE(SameFile(dir + "/a", dir + "/hard"));
+  EXPECT_FALSE(SameFile(dir + "/a", dir + "/b"));
+  EXPECT_FALSE(SameFile(dir + "/a", dir + "/none"));
+}
