@@ -4,22 +4,24 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
 
 #include "common/fatal.h"
+#include "common/input_file.h"
 
 std::FILE* OpenReadOrFail(const char* path) {
-  std::FILE* stream = std::fopen(path, "rb");
-  if (stream != nullptr) {
-    // A directory opens for reading on this platform but holds no bytes.
-    struct stat info;
-    if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
-      std::fclose(stream);
-      stream = nullptr;
-      errno = EISDIR;
-    }
+  // Only a regular file is read: a folder holds no bytes, and a FIFO or a
+  // device could block the open or never end.
+  std::string reason;
+  int fd = OpenRegularFile(path, &reason);
+  if (fd < 0) FatalError("Error opening %s: %s", path, reason.c_str());
+  std::FILE* stream = fdopen(fd, "rb");
+  if (stream == nullptr) {
+    int error = errno;
+    close(fd);
+    FatalError("Error opening %s: %s", path, std::strerror(error));
   }
-  if (stream == nullptr) FatalError("Error opening %s: %s", path, std::strerror(errno));
   return stream;
 }
 

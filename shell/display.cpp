@@ -1,11 +1,10 @@
 #include "shell/display.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "common/fatal.h"
+#include "common/input_file.h"
 #include "common/stage_clock.h"
 #include "platform/platform.h"
 #include "texture/colour_map.h"
@@ -13,20 +12,22 @@
 namespace {
 int graphicsModeActive = 0;
 
-// Reads up to size bytes; the rest stay 0. False when the file cannot be opened.
-bool ReadColourFile(const char* path, uint8_t* destination, size_t size) {
-  std::memset(destination, 0, size);
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  // A directory opens for reading here but holds no bytes: it cannot be read.
-  struct stat info;
-  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(file);
-    return false;
+// Reads up to size bytes; the rest stay 0. False when the file cannot be
+// read (missing, unreadable, or not a regular file). A file of another size
+// is used all the same, with a warning.
+bool ReadColourFile(const char* path, uint8_t* destination, size_t size,
+                    std::vector<std::string>* warnings) {
+  int64_t length = 0;
+  std::string error;
+  if (!ReadFixedSizeFile(path, destination, size, &length, &error)) return false;
+  if (length >= 0 && static_cast<uint64_t>(length) != size && warnings != nullptr) {
+    std::string what = std::string(path) + " is " + std::to_string(length) + " bytes, not " +
+                       std::to_string(size);
+    warnings->push_back(what + (static_cast<uint64_t>(length) < size
+                                    ? ": the missing bytes are taken as 0"
+                                    : ": the bytes after the first " + std::to_string(size) +
+                                          " are not used"));
   }
-  size_t read = std::fread(destination, 1, size, file);
-  (void)read;  // a short file is accepted; its missing bytes are 0
-  std::fclose(file);
   return true;
 }
 
@@ -54,12 +55,15 @@ void UploadPalette(const uint8_t palette[PaletteBytes]) {
   for (int i = 0; i < PaletteBytes; ++i) WritePortByte(DacDataPort, palette[i] >> 2);
 }
 
-void LoadPaletteAndColourMap(const char* palettePath, const char* colourMapPath) {
+void LoadPaletteAndColourMap(const char* palettePath, const char* colourMapPath,
+                             std::vector<std::string>* warnings) {
   uint8_t palette[PaletteBytes];
-  if (!ReadColourFile(palettePath, palette, sizeof palette)) CouldNotRead(palettePath, 110);
+  if (!ReadColourFile(palettePath, palette, sizeof palette, warnings)) CouldNotRead(palettePath, 110);
   UploadPalette(palette);
   uint8_t colourMap[ColourMapBytes];
-  if (!ReadColourFile(colourMapPath, colourMap, sizeof colourMap)) CouldNotRead(colourMapPath, 115);
+  if (!ReadColourFile(colourMapPath, colourMap, sizeof colourMap, warnings)) {
+    CouldNotRead(colourMapPath, 115);
+  }
   LoadColourMap(colourMap);
 }
 

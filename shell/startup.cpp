@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/command_line.h"
 #include "common/fatal.h"
 #include "map/loader.h"
 #include "shell/display.h"
@@ -16,16 +17,17 @@ int RunVantry(const RunOptions& options) {
   if (options.mapStart) {
     std::string error;
     if (!UseMapStart(&start, &error)) {
-      std::fprintf(stderr, "%s: %s: %s\n", options.programName, options.mapPath, error.c_str());
-      return 1;
+      return Refused(options.programName, std::string(options.mapPath) + ": " + error);
     }
   }
   std::string warning = ClosedStartWarning(start.position, options.mapStart);
-  if (!warning.empty()) std::fprintf(stderr, "%s: %s\n", options.programName, warning.c_str());
+  if (!warning.empty()) Warn(options.programName, warning);
   std::string mapName = std::filesystem::path(options.mapPath).filename().string();
   if (start.mapName == nullptr || start.mapName[0] == '\0') start.mapName = mapName.c_str();
   EnterGraphicsMode();
-  LoadPaletteAndColourMap(options.palettePath, options.colourMapPath);
+  std::vector<std::string> colourWarnings;
+  LoadPaletteAndColourMap(options.palettePath, options.colourMapPath, &colourWarnings);
+  for (const std::string& line : colourWarnings) Warn(options.programName, line);
   PrepareRenderer();
   RunViewer(start);
   LeaveGraphicsMode();

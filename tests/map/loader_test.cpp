@@ -33,13 +33,21 @@ TEST(LoadBSPFile, MissingFileIsReportedWithTheSystemText) {
             "Error opening /nonexistent/map.bsp: No such file or directory\n");
 }
 
-TEST(LoadBSPFile, DirectoryIsRefusedLikeAnUnreadableFile) {
+TEST(LoadBSPFile, OnlyARegularFileIsOpenedAndNothingBlocks) {
+  std::string dir = TemporaryFolder("special");
+  MakeFifo(dir + "/fifo");  // no writer: a plain open would wait for ever
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {dir, "is a folder, not a file"},
+      {dir + "/fifo", "is a FIFO, not a regular file"},
+  };
+  if (MakeNullDevice(dir + "/null")) cases.push_back({dir + "/null", "is a device, not a regular file"});
   FatalThrows throws;
-  testing::internal::CaptureStdout();
-  std::string dir = TemporaryFolder("dir");
-  EXPECT_THROW(LoadBSPFile(dir.c_str()), FatalExit);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "************ ERROR ************\nError opening " + dir + ": Is a directory\n");
+  for (const auto& [path, reason] : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(LoadBSPFile(path.c_str()), FatalExit);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "************ ERROR ************\nError opening " + path + ": " + reason + "\n");
+  }
 }
 
 TEST(LoadBSPFile, ValidFixtureLoadsWithItsCounts) {

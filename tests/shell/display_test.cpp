@@ -23,15 +23,19 @@ class Display : public testing::Test {
     FatalThrows throws;
     testing::internal::CaptureStdout();
     int status = 0;
+    warnings.clear();
     try {
       EnterGraphicsMode();
-      LoadPaletteAndColourMap((folder + "/palette.lmp").c_str(), (folder + "/colormap.lmp").c_str());
+      LoadPaletteAndColourMap((folder + "/palette.lmp").c_str(), (folder + "/colormap.lmp").c_str(),
+                              &warnings);
     } catch (const FatalExit& e) {
       status = e.status;
     }
     *output = testing::internal::GetCapturedStdout();
     return status;
   }
+
+  std::vector<std::string> warnings;
 };
 }  // namespace
 
@@ -76,12 +80,22 @@ TEST_F(Display, MissingColourMapIsReportedAfterThePaletteWasUploaded) {
   EXPECT_EQ(Headless().mode, 3);
 }
 
-TEST_F(Display, ADirectoryIsNotAPalette) {
+TEST_F(Display, OnlyRegularFilesAreColourFilesAndNothingBlocks) {
   std::string dir = TemporaryFolder("dirs");
   std::filesystem::create_directory(dir + "/palette.lmp");
   std::string output;
   EXPECT_EQ(Load(dir, &output), 1);
   EXPECT_EQ(output, "Error (MAIN line 110): Couldn't read " + dir + "/palette.lmp\n\n");
+  std::filesystem::remove(dir + "/palette.lmp");
+  WriteFileBytes(dir + "/palette.lmp", std::vector<uint8_t>(768, 4));
+  MakeFifo(dir + "/colormap.lmp");  // no writer
+  EXPECT_EQ(Load(dir, &output), 1);
+  EXPECT_EQ(output, "Error (MAIN line 115): Couldn't read " + dir + "/colormap.lmp\n\n");
+  std::filesystem::remove(dir + "/colormap.lmp");
+  if (MakeNullDevice(dir + "/colormap.lmp")) {
+    EXPECT_EQ(Load(dir, &output), 1);
+    EXPECT_EQ(output, "Error (MAIN line 115): Couldn't read " + dir + "/colormap.lmp\n\n");
+  }
 }
 
 TEST_F(Display, DefaultNamesGiveTheFixedTexts) {
@@ -107,6 +121,27 @@ TEST_F(Display, ShortFilesAreReadWithTheMissingBytesZero) {
   EXPECT_EQ(ColourMap()[9], 9);
   EXPECT_EQ(ColourMap()[10], 0);
   EXPECT_EQ(ColourMap()[16383], 0);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          dir + "/palette.lmp is 3 bytes, not 768: the missing bytes are taken as 0",
+                          dir + "/colormap.lmp is 10 bytes, not 16384: the missing bytes are taken as 0"}));
+}
+
+TEST_F(Display, OnlyFilesOfAnotherSizeAreWarnedAbout) {
+  std::string dir = TemporaryFolder("sizes");
+  WriteFileBytes(dir + "/palette.lmp", std::vector<uint8_t>(768, 8));
+  std::vector<uint8_t> colourMap(16385, 5);
+  colourMap[16384] = 77;
+  WriteFileBytes(dir + "/colormap.lmp", colourMap);
+  std::string output;
+  EXPECT_EQ(Load(dir, &output), 0) << output;
+  EXPECT_EQ(ColourMap()[16383], 5);
+  EXPECT_EQ(warnings, std::vector<std::string>{dir + "/colormap.lmp is 16385 bytes, not 16384: "
+                                               "the bytes after the first 16384 are not used"});
+  WriteFileBytes(dir + "/palette.lmp", {});
+  WriteFileBytes(dir + "/colormap.lmp", std::vector<uint8_t>(16384, 1));
+  EXPECT_EQ(Load(dir, &output), 0) << output;
+  EXPECT_EQ(warnings, std::vector<std::string>{dir + "/palette.lmp is 0 bytes, not 768: "
+                                               "the missing bytes are taken as 0"});
 }
 
 TEST_F(Display, PresentCopiesTheBackBufferUnchanged) {
