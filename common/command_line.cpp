@@ -20,7 +20,7 @@ const CommandOption* FindOption(const CommandLine& line, std::string_view name) 
   return nullptr;
 }
 
-void AppendOption(std::string* text, const char* name, const char* valueName, const char* help) {
+void AppendOption(std::string* text, const char* name, const char* valueName, std::string_view help) {
   std::string head = std::string("  ") + name;
   if (valueName != nullptr) head += std::string(" ") + valueName;
   head.resize(std::max(head.size() + 1, HelpColumn), ' ');

@@ -12,7 +12,7 @@
 struct CommandOption {
   const char* name;       // "--frames"
   const char* valueName;  // "N"; nullptr for an option without a value
-  const char* help;       // one or more lines ('\n' between them)
+  std::string help;       // one or more lines ('\n' between them)
   // Takes the value ("" for a flag). On false, *error is the whole message.
   std::function<bool(std::string_view value, std::string* error)> take;
 };

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -8,16 +9,17 @@
 #include "common/fatal.h"
 #include "map/loader.h"
 #include "shell/display.h"
+#include "shell/start_options.h"
 #include "shell/start_point.h"
 
 int RunVantry(const RunOptions& options) {
   SetFatalCleanup(LeaveGraphicsMode);
-  LoadBSPFile(options.mapPath);
+  LoadBSPFile(options.mapPath.c_str());
   ViewerStart start = options.start;
   if (options.mapStart) {
     std::string error;
     if (!UseMapStart(&start, &error)) {
-      return Refused(options.programName, std::string(options.mapPath) + ": " + error);
+      return Refused(options.programName, options.mapPath + ": " + error);
     }
   }
   std::string warning = ClosedStartWarning(start.position, options.mapStart);
@@ -26,7 +28,8 @@ int RunVantry(const RunOptions& options) {
   if (start.mapName == nullptr || start.mapName[0] == '\0') start.mapName = mapName.c_str();
   EnterGraphicsMode();
   std::vector<std::string> colourWarnings;
-  LoadPaletteAndColourMap(options.palettePath, options.colourMapPath, &colourWarnings);
+  LoadPaletteAndColourMap(options.palettePath.c_str(), options.colourMapPath.c_str(),
+                          &colourWarnings);
   for (const std::string& line : colourWarnings) Warn(options.programName, line);
   PrepareRenderer();
   RunViewer(start);
@@ -34,13 +37,44 @@ int RunVantry(const RunOptions& options) {
   return 0;
 }
 
+namespace {
+const char* const About =
+    "Shows a version-29 map in a 320 x 200, 256-colour window and flies through it.\n"
+    "palette.lmp and colormap.lmp are read from the current folder unless --palette\n"
+    "and --colormap name others.\n";
+
+const char* const Keys =
+    "Keys (case-sensitive; speeds are per frame and keep acting until changed):\n"
+    "  w / x   faster forwards / backwards      d / a   turn right / left\n"
+    "  c / z   faster right / left              v / r   tilt down / up\n"
+    "  3 / 1   faster up / down                 q / e   roll right side up / left side up\n"
+    "  space   stop all motion and turning      Escape or Q   quit\n"
+    "The window's title shows the camera as --position and --angles take it.\n";
+}  // namespace
+
 int VantryMain(int argc, char** argv) {
-  if (argc != 2) {
-    // A refused invocation must not report success.
-    std::printf("Usage: vantry <bspfile>\n");
-    return 1;
-  }
+  bool withOptions = false;
+  for (int i = 1; i < argc; ++i) withOptions = withOptions || std::strncmp(argv[i], "--", 2) == 0;
   RunOptions options;
-  options.mapPath = argv[1];
+  if (!withOptions) {
+    if (argc != 2) {
+      // A refused invocation must not report success.
+      std::printf("Usage: vantry <bspfile>\n");
+      return 1;
+    }
+    options.mapPath = argv[1];
+    return RunVantry(options);
+  }
+  CommandLine line{"vantry", "[options] <bspfile>", About, {}, Keys};
+  StartChoice choice;
+  AddStartOptions(&line, &options, &choice);
+  std::vector<std::string> operands;
+  int status = ParseCommandLine(line, argc, argv, &operands);
+  if (status >= 0) return status;
+  if (operands.empty()) return UsageError(line.program, "no map file given (see --help)");
+  if (operands.size() > 1) return UsageError(line.program, "more than one map file given (see --help)");
+  std::string conflict = CheckStartOptions(options, choice);
+  if (!conflict.empty()) return UsageError(line.program, conflict);
+  options.mapPath = operands[0];
   return RunVantry(options);
 }

@@ -4,12 +4,14 @@
 // graphics mode.
 #pragma once
 
+#include <string>
+
 #include "shell/viewer.h"
 
 struct RunOptions {
-  const char* mapPath = nullptr;
-  const char* palettePath = "palette.lmp";
-  const char* colourMapPath = "colormap.lmp";
+  std::string mapPath;
+  std::string palettePath = "palette.lmp";
+  std::string colourMapPath = "colormap.lmp";
   ViewerStart start;
   bool mapStart = false;  // start at the map's player start instead
   const char* programName = "vantry";  // in warnings and refusals on standard error
@@ -20,5 +22,6 @@ struct RunOptions {
 // through the fatal reporters.
 int RunVantry(const RunOptions& options);
 
-// main of vantry: exactly one argument, the map file.
+// main of vantry: the map file alone, as the original program took it, or
+// with options (any argument that starts with "--").
 int VantryMain(int argc, char** argv);

@@ -1,12 +1,16 @@
 // vantry-render as other programs drive it: formats, options, errors.
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/test_support.h"
+#include "tools/common/frame_files.h"
 
 namespace {
 const std::string render = std::string(VANTRY_BINARY_DIR) + "/tools/render/vantry-render";
@@ -77,7 +81,7 @@ TEST_F(Render, PngIsIndexedAndCarriesThePalette) {
   EXPECT_EQ(palette[3 * 255], 255);
   EXPECT_EQ(palette[3 * 128], (32 << 2) | (32 >> 4));
   // The indices are the frame's own.
-  RunTool("--format raw --position 128,40,128 --out " + dir + Colours() + dir + "/room.bsp");
+  RunTool("--format raw --overwrite --position 128,40,128 --out " + dir + Colours() + dir + "/room.bsp");
   EXPECT_EQ(pixels, ReadFileBytes(dir + "/frame-0000.raw"));
 }
 
@@ -97,7 +101,27 @@ TEST_F(Render, BadOptionsAndMissingFiles) {
     std::string output;
   } cases[] = {
       {"--frames 0 x.bsp", 2, "vantry-render: --frames wants a whole number from 1, not '0'\n"},
-      {"--format gif x.bsp", 2, "vantry-render: --format wants png, raw or ppm, not 'gif'\n"},
+      {"--format bmp x.bsp", 2, "vantry-render: --format wants png, raw, ppm or gif, not 'bmp'\n"},
+      {"--format gif x.bsp", 2, "vantry-render: --format gif needs --out FILE.gif\n"},
+      {"--fps 30 x.bsp", 2, "vantry-render: --fps applies only to --format gif\n"},
+      {"--fps 0 --format gif --out a.gif x.bsp", 2, "vantry-render: --fps wants a whole number 1..100, not '0'\n"},
+      {"--position nan,nan,nan x.bsp", 2,
+       "vantry-render: --position wants X,Y,Z: three numbers of at most 1e9 in size, not 'nan,nan,nan'\n"},
+      {"--position inf,0,0 x.bsp", 2,
+       "vantry-render: --position wants X,Y,Z: three numbers of at most 1e9 in size, not 'inf,0,0'\n"},
+      {"--position 1e30,0,0 x.bsp", 2,
+       "vantry-render: --position wants X,Y,Z: three numbers of at most 1e9 in size, not '1e30,0,0'\n"},
+      {"--angles 0,0,65536 x.bsp", 2,
+       "vantry-render: --angles wants P,R,Y as whole numbers 0..65535, not '0,0,65536'\n"},
+      {"--start --position 1,2,3 x.bsp", 2,
+       "vantry-render: --start takes the map's own position and facing; give it without --position\n"},
+      {"--keys", 2, "vantry-render: --keys needs a value: --keys GROUPS\n"},
+      {"a.bsp b.bsp", 2, "vantry-render: more than one map file given (see --help)\n"},
+      {"--start --out " + dir + "/s " + dir + "/room.bsp", 1,
+       "vantry-render: " + dir + "/room.bsp: the map has no player start (an info_player_start entity "
+       "with an origin)\n"},
+      {"--out " + dir + "/room.bsp " + dir + "/room.bsp", 1,
+       "vantry-render: cannot write frames into " + dir + "/room.bsp: it is not a folder\n"},
       {"--angles 1,2 x.bsp", 2, "vantry-render: --angles wants P,R,Y as whole numbers 0..65535, not '1,2'\n"},
       {"--keys 'a\\q' x.bsp", 2, "vantry-render: --keys has an unknown escape \\q\n"},
       {"--bogus x.bsp", 2, "vantry-render: unknown option --bogus (see --help)\n"},
@@ -118,4 +142,149 @@ TEST_F(Render, BadOptionsAndMissingFiles) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("usage: vantry-render [options] <bspfile>\n", 0), 0u);
   EXPECT_NE(help.output.find("--position X,Y,Z"), std::string::npos);
+}
+
+TEST(FrameFiles, NamesHaveTheDigitsTheLargestNumberNeedsSoTheySort) {
+  struct Case {
+    int frames, digits;
+  } cases[] = {{1, 4}, {10000, 4}, {10001, 5}, {100001, 6}, {100000000, 8}};
+  for (const Case& c : cases) EXPECT_EQ(FrameDigits(c.frames), c.digits) << c.frames;
+  EXPECT_EQ(FrameFileName(7, 4, "png"), "frame-0007.png");
+  EXPECT_EQ(FrameFileName(10000, 5, "raw"), "frame-10000.raw");
+  std::string dir = TemporaryFolder("names");
+  for (const char* name : {"frame-0001.png", "frame-12.raw", "frame-00000.ppm", "frame-.png",
+                           "frame-1a.png", "frame-0001.gif", "frame-0001.png.part", "frames-0001.png"}) {
+    WriteFileBytes(dir + "/" + name, {});
+  }
+  EXPECT_EQ(FrameFilesIn(dir),
+            (std::vector<std::string>{"frame-00000.ppm", "frame-0001.png", "frame-12.raw"}));
+  EXPECT_TRUE(FrameFilesIn(dir + "/missing").empty());
+}
+
+TEST_F(Render, AnEarlierSetIsRefusedUnlessOverwrittenAndOnlyFramesAreRemoved) {
+  std::string out = dir + "/out";
+  std::string args = "--format raw --position 128,40,128 --out " + out + Colours() + dir + "/room.bsp";
+  ASSERT_EQ(RunTool("--frames 3 " + args).status, 0);
+  WriteFileBytes(out + "/notes.txt", {'k'});
+  WriteFileBytes(out + "/frame-old.raw", {'k'});  // not a frame number: not a frame file
+  Result r = RunTool("--frames 2 " + args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "vantry-render: " + out + " already holds 3 frame files (frame-0000.raw ... "
+                      "frame-0002.raw); give --overwrite to replace them, or another --out\n");
+  EXPECT_TRUE(std::filesystem::exists(out + "/frame-0002.raw"));
+  r = RunTool("--overwrite --frames 2 " + args);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"frame-0000.raw", "frame-0001.raw", "frame-old.raw",
+                                             "notes.txt"}));
+}
+
+TEST_F(Render, TraceGivesEachFramesCameraAndLeafAndStartWarnsInSolidSpace) {
+  Result r = RunTool("--format raw --frames 3 --keys w,d --trace --position 128,40,128 --out " + dir +
+                     "/t" + Colours() + dir + "/room.bsp");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "frame 0  position 128.0,40.0,128.0  angles 0,0,0  leaf 1\n"
+            "frame 1  position 128.0,40.5,128.0  angles 0,0,0  leaf 1\n"
+            "frame 2  position 128.0,41.0,128.0  angles 0,0,128  leaf 1\n");
+  r = RunTool("--format raw --trace --out " + dir + "/solid" + Colours() + dir + "/room.bsp");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "vantry-render: the camera starts at 500.0,240.0,100.0, in solid space or outside the map; "
+            "--start puts it at the map's player start\n"
+            "frame 0  position 500.0,240.0,100.0  angles 0,0,0  leaf 0\n");
+}
+
+namespace {
+// The frames of a GIF as the full 320 x 200 indices a viewer shows, each
+// frame drawn over the one before; the delays and whether it loops.
+struct DecodedGif {
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<int> delays;
+  bool loops = false;
+  std::vector<uint8_t> colours;  // 768 bytes of the global colour map
+};
+
+DecodedGif DecodeGif(const std::string& path) {
+  DecodedGif decoded;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  EXPECT_NE(gif, nullptr) << GifErrorString(error);
+  if (gif == nullptr) return decoded;
+  EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+  EXPECT_EQ(gif->SWidth, 320);
+  EXPECT_EQ(gif->SHeight, 200);
+  if (gif->SColorMap != nullptr) {
+    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
+      const GifColorType& c = gif->SColorMap->Colors[i];
+      decoded.colours.insert(decoded.colours.end(), {c.Red, c.Green, c.Blue});
+    }
+  }
+  // The loop block comes before the first frame, which holds it once read.
+  if (gif->ImageCount > 0) {
+    const SavedImage& first = gif->SavedImages[0];
+    for (int b = 0; b + 1 < first.ExtensionBlockCount; ++b) {
+      const ExtensionBlock& block = first.ExtensionBlocks[b];
+      const ExtensionBlock& data = first.ExtensionBlocks[b + 1];
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3) {
+        decoded.loops = data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+      }
+    }
+  }
+  std::vector<uint8_t> canvas(64000, 0);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y) {
+      std::memcpy(canvas.data() + (d.Top + y) * 320 + d.Left, image.RasterBits + y * d.Width, d.Width);
+    }
+    decoded.frames.push_back(canvas);
+    GraphicsControlBlock control;
+    EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+    decoded.delays.push_back(control.DelayTime);
+  }
+  DGifCloseFile(gif, &error);
+  return decoded;
+}
+}  // namespace
+
+TEST_F(Render, AnimatedGifHoldsEveryFrameExactly) {
+  std::string flight = "--frames 6 --keys 'w,d,,, ' --position 128,40,128" + Colours() + dir + "/room.bsp";
+  ASSERT_EQ(RunTool("--format raw --out " + dir + "/raw " + flight).status, 0);
+  Result r = RunTool("--format gif --out " + dir + "/flight.gif " + flight);
+  ASSERT_EQ(r.status, 0) << r.output;
+  DecodedGif gif = DecodeGif(dir + "/flight.gif");
+  ASSERT_EQ(gif.frames.size(), 6u);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(gif.frames[k], ReadFileBytes(dir + "/raw/frame-000" + std::to_string(k) + ".raw")) << k;
+    EXPECT_EQ(gif.delays[k], 2);
+  }
+  EXPECT_TRUE(gif.loops);
+  ASSERT_EQ(gif.colours.size(), 768u);
+  EXPECT_EQ(gif.colours[3 * 255], 255);  // grey test palette, 6-bit 63
+  EXPECT_EQ(gif.colours[3 * 128], (32 << 2) | (32 >> 4));
+
+  ASSERT_EQ(RunTool("--format gif --fps 30 --out " + dir + "/slow.gif " + flight).status, 0);
+  EXPECT_EQ(DecodeGif(dir + "/slow.gif").delays, std::vector<int>(6, 3));
+}
+
+TEST_F(Render, AGifThatCannotBeMadeLeavesNoFile) {
+  std::vector<uint8_t> cut = RoomFixtureBytes();
+  cut.resize(500);
+  WriteFileBytes(dir + "/cut.bsp", cut);
+  Result r = RunTool("--format gif --out " + dir + "/x.gif" + Colours() + dir + "/cut.bsp");
+  EXPECT_EQ(r.status, 1);
+  r = RunTool("--format gif --out " + dir + "/y.gif --palette " + dir + "/none.lmp " + dir + "/room.bsp");
+  EXPECT_EQ(r.status, 1);
+  r = RunTool("--format gif --out " + dir + "/missing/z.gif" + Colours() + dir + "/room.bsp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.substr(r.output.find("vantry-render: cannot")),
+            "vantry-render: cannot write " + dir + "/missing/z.gif: No such file or directory\n");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"colormap.lmp", "cut.bsp", "palette.lmp", "room.bsp"}));
 }

@@ -36,10 +36,43 @@ TEST(VantryProgram, RefusesWrongArgumentsAndBrokenMaps) {
       {dir + "/broken.bsp", 1,
        "************ ERROR ************\nLoadBSPFile: face 2 refers to surface info 40 of 6\n"},
       {dir + "/cut.bsp", 1, "************ ERROR ************\nLoadBSPFile: lump "},
+      // With options, the tools' convention: usage errors exit 2.
+      {"--bogus " + dir + "/broken.bsp", 2, "vantry: unknown option --bogus (see --help)\n"},
+      {"--position 1,2 x.bsp", 2,
+       "vantry: --position wants X,Y,Z: three numbers of at most 1e9 in size, not '1,2'\n"},
+      {"--start", 2, "vantry: no map file given (see --help)\n"},
+      {"--start a.bsp b.bsp", 2, "vantry: more than one map file given (see --help)\n"},
+      {"--start --angles 0,0,1 a.bsp", 2,
+       "vantry: --start takes the map's own position and facing; give it without --angles\n"},
+      {"--start " + dir + "/none.bsp", 1,
+       "************ ERROR ************\nError opening " + dir + "/none.bsp: No such file or directory\n"},
+      {"--version", 0, "vantry 1."},
+      {"--help", 0, "usage: vantry [options] <bspfile>\n"},
   };
   for (const Case& c : cases) {
     std::string output;
     EXPECT_EQ(RunVantryProgram(c.arguments, &output), c.status) << c.arguments;
     EXPECT_EQ(output.substr(0, c.output.size()), c.output) << c.arguments;
+  }
+}
+
+TEST(VantryProgram, StartWithoutAPlayerStartIsRefusedBeforeTheWindowOpens) {
+  if (!std::filesystem::exists(vantry)) GTEST_SKIP() << "vantry was not built (no SDL2)";
+  std::string dir = TemporaryFolder("maps");
+  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
+  std::string output;
+  // No display is reachable: a window that opened would be reported instead.
+  EXPECT_EQ(RunVantryProgram("--start " + dir + "/room.bsp", &output), 1);
+  EXPECT_EQ(output, "vantry: " + dir + "/room.bsp: the map has no player start (an info_player_start "
+                    "entity with an origin)\n");
+}
+
+TEST(VantryProgram, HelpListsTheOptionsAndTheKeys) {
+  if (!std::filesystem::exists(vantry)) GTEST_SKIP() << "vantry was not built (no SDL2)";
+  std::string output;
+  ASSERT_EQ(RunVantryProgram("--help", &output), 0);
+  for (const char* text : {"--position X,Y,Z", "--angles P,R,Y", "--start", "--palette FILE",
+                           "--colormap FILE", "Escape or Q   quit"}) {
+    EXPECT_NE(output.find(text), std::string::npos) << text;
   }
 }

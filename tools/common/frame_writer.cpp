@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/output_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -71,23 +72,19 @@ const char* FrameExtension(FrameFormat format) {
 
 bool WriteFrame(const std::string& path, FrameFormat format, const uint8_t* pixels,
                 const DacState& dac, std::string* error) {
-  std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  OutputFile file(path);
+  if (!file.Open(error)) return false;
   bool ok = false;
   switch (format) {
-    case FrameFormat::Png: ok = WritePng(file, pixels, dac); break;
-    case FrameFormat::Raw: ok = std::fwrite(pixels, 1, ScreenBytes, file) == ScreenBytes; break;
-    case FrameFormat::Ppm: ok = WritePpm(file, pixels, dac); break;
+    case FrameFormat::Png: ok = WritePng(file.Stream(), pixels, dac); break;
+    case FrameFormat::Raw: ok = std::fwrite(pixels, 1, ScreenBytes, file.Stream()) == ScreenBytes; break;
+    case FrameFormat::Ppm: ok = WritePpm(file.Stream(), pixels, dac); break;
   }
-  ok = (std::fclose(file) == 0) && ok;
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
-    std::remove(temporary.c_str());
-    *error = "cannot write " + path + ": " + std::strerror(errno);
+    int reason = errno;
+    file.Discard();
+    *error = "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : "the encoder failed");
+    return false;
   }
-  return ok;
+  return file.Commit(error);
 }

@@ -1,83 +1,177 @@
 // vantry-render: runs the viewer's start-up sequence and frame loop on the
-// headless display with a scripted keyboard, and writes the presented frames.
+// headless display with a scripted keyboard, and writes the presented frames
+// as image files or as one animated GIF.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "platform/headless.h"
 #include "tools/common/flight.h"
 #include "tools/common/frame_writer.h"
+#include "tools/common/gif_writer.h"
+#include "tools/common/frame_files.h"
 
 namespace {
-const char* const usage =
-    "usage: vantry-render [options] <bspfile>\n"
-    "Renders frames of a map headless, as the viewer would present them.\n"
-    "  --out DIR            folder for the frames (created if missing; default: current folder)\n"
-    "%s"
-    "  --format png|raw|ppm png (default): 8-bit indexed PNG carrying the uploaded palette;\n"
-    "                       raw: the 64000 palette indices, row 0 first; ppm: binary P6\n"
-    "  --help               this text\n"
-    "Frame k is written as DIR/frame-KKKK.EXT.\n";
+const char* const Program = "vantry-render";
+constexpr int DefaultGifDelay = 2;  // hundredths of a second
 
 struct Output {
-  std::string folder = ".";
+  std::string out;  // the folder, or the GIF file
+  bool outGiven = false;
+  bool gif = false;
   FrameFormat format = FrameFormat::Png;
+  int fps = 0;  // 0: not given
+  int delay = DefaultGifDelay;
+  bool overwrite = false;
+  int digits = 4;
+  std::unique_ptr<GifWriter> gifWriter;
+  std::string failure;  // the first write error; the flight stops there
 };
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "vantry-render: %s\n", message.c_str());
-  return 2;
+// A fatal report ends the process with exit(): an unfinished GIF must not
+// stay behind as a temporary file.
+GifWriter* unfinishedGif = nullptr;
+void DiscardUnfinishedGif() {
+  if (unfinishedGif != nullptr) unfinishedGif->Discard();
 }
 
 void WriteShownFrame(int frame, void* context) {
-  const Output& out = *static_cast<const Output*>(context);
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%04d.%s", frame, FrameExtension(out.format));
+  Output& out = *static_cast<Output*>(context);
+  if (!out.failure.empty()) return;
   std::string error;
-  if (!WriteFrame((std::filesystem::path(out.folder) / name).string(), out.format,
-                  Headless().video, Headless().dac, &error)) {
-    std::fprintf(stderr, "vantry-render: %s\n", error.c_str());
-    std::exit(1);
+  if (out.gif && frame == 0) {
+    // Opened at the first frame: a map or colour file that is refused leaves
+    // no file at all.
+    if (!out.gifWriter->Open(out.delay, &error)) {
+      out.failure = error;
+      QueueKeys("Q");
+      return;
+    }
+    unfinishedGif = out.gifWriter.get();
+    std::atexit(DiscardUnfinishedGif);
   }
+  bool ok = out.gif ? out.gifWriter->AddFrame(Headless().video, Headless().dac, &error)
+                    : WriteFrame((std::filesystem::path(out.out) /
+                                  FrameFileName(frame, out.digits, FrameExtension(out.format)))
+                                     .string(),
+                                 out.format, Headless().video, Headless().dac, &error);
+  if (!ok) {
+    out.failure = error;
+    QueueKeys("Q");  // ends the loop after this frame's keyboard read
+  }
+}
+
+CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
+  CommandLine line{Program, "[options] <bspfile>",
+                   "Renders frames of a map headless, exactly as the viewer would present them.\n",
+                   {},
+                   "Frame k is written as DIR/frame-KKKK.EXT, with more digits when the frame\n"
+                   "count needs them, so the names sort in order. An --out folder that already\n"
+                   "holds frame files is refused unless --overwrite is given.\n"};
+  line.options.push_back({"--out", "DIR|FILE",
+                          "folder for the frames (created if missing; default: the\n"
+                          "current folder); with --format gif, the GIF file",
+                          [=](std::string_view v, std::string* e) {
+                            if (v.empty()) {
+                              *e = "--out wants a folder or file name, not ''";
+                              return false;
+                            }
+                            out->out = v;
+                            out->outGiven = true;
+                            return true;
+                          }});
+  line.options.push_back({"--format", "png|raw|ppm|gif",
+                          "png (default): 8-bit indexed PNG carrying the uploaded palette;\n"
+                          "raw: the 64000 palette indices, row 0 first; ppm: binary P6;\n"
+                          "gif: all frames as one animated GIF that loops forever",
+                          [=](std::string_view v, std::string* e) {
+                            out->gif = v == "gif";
+                            if (out->gif || ParseFrameFormat(std::string(v), &out->format)) return true;
+                            *e = "--format wants png, raw, ppm or gif, not '" + std::string(v) + "'";
+                            return false;
+                          }});
+  line.options.push_back({"--fps", "N",
+                          "GIF frame rate, 1..100 (default 50: 2/100 s a frame; GIF\n"
+                          "delays are whole hundredths)",
+                          [=](std::string_view v, std::string* e) {
+                            long fps;
+                            if (!ParseWholeNumber(v, 1, 100, &fps)) {
+                              *e = "--fps wants a whole number 1..100, not '" + std::string(v) + "'";
+                              return false;
+                            }
+                            out->fps = static_cast<int>(fps);
+                            return true;
+                          }});
+  line.options.push_back({"--overwrite", nullptr,
+                          "remove the frame files already in the --out folder first\n"
+                          "(only those), instead of refusing",
+                          [=](std::string_view, std::string*) {
+                            out->overwrite = true;
+                            return true;
+                          }});
+  AddFlightOptions(&line, options);
+  return line;
+}
+
+// Makes the folder ready for a new set of frames; "" or why not.
+std::string PrepareFolder(const Output& out) {
+  std::error_code ec;
+  if (std::filesystem::exists(out.out, ec) && !std::filesystem::is_directory(out.out, ec)) {
+    return "cannot write frames into " + out.out + ": it is not a folder";
+  }
+  std::vector<std::string> old = FrameFilesIn(out.out);
+  if (!old.empty() && !out.overwrite) {
+    return out.out + " already holds " + std::to_string(old.size()) + " frame file" +
+           (old.size() == 1 ? "" : "s") + " (" + old.front() +
+           (old.size() > 1 ? " ... " + old.back() : "") +
+           "); give --overwrite to replace them, or another --out";
+  }
+  for (const std::string& name : old) {
+    std::filesystem::remove(std::filesystem::path(out.out) / name, ec);
+    if (ec) return "cannot remove " + (std::filesystem::path(out.out) / name).string() + ": " + ec.message();
+  }
+  std::filesystem::create_directories(out.out, ec);
+  if (ec) return "cannot create " + out.out + ": " + ec.message();
+  return "";
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   FlightOptions options;
-  options.run.programName = "vantry-render";
+  options.run.programName = Program;
   Output out;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string error;
-    int taken = ParseFlightOption(argc, argv, &i, &options, &error);
-    if (taken < 0) return Fail(error);
-    if (taken > 0) continue;
-    if (arg == "--help" || arg == "-h") {
-      std::printf(usage, FlightOptionsHelp());
-      return 0;
-    } else if (arg == "--out" || arg == "--format") {
-      if (i + 1 >= argc) return Fail(arg + " needs a value");
-      std::string value = argv[++i];
-      if (arg == "--out") {
-        out.folder = value;
-      } else if (!ParseFrameFormat(value, &out.format)) {
-        return Fail("--format wants png, raw or ppm, not '" + value + "'");
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return Fail("unknown option " + arg + " (see --help)");
-    } else if (!options.mapPath.empty()) {
-      return Fail("more than one map file given (see --help)");
-    } else {
-      options.mapPath = arg;
-    }
+  CommandLine line = MakeCommandLine(&options, &out);
+  std::vector<std::string> operands;
+  int status = ParseCommandLine(line, argc, argv, &operands);
+  if (status >= 0) return status;
+  std::string problem = FinishFlightOptions(&options, operands);
+  if (!problem.empty()) return UsageError(Program, problem);
+  if (out.fps != 0 && !out.gif) return UsageError(Program, "--fps applies only to --format gif");
+  if (out.gif && !out.outGiven) return UsageError(Program, "--format gif needs --out FILE.gif");
+  if (out.gif && out.overwrite) return UsageError(Program, "--overwrite applies to frame folders, not to --format gif");
+
+  if (out.gif) {
+    if (out.fps != 0) out.delay = static_cast<int>(std::lround(100.0 / out.fps));
+    out.gifWriter = std::make_unique<GifWriter>(out.out);
+  } else {
+    if (!out.outGiven) out.out = ".";
+    std::string error = PrepareFolder(out);
+    if (!error.empty()) return Refused(Program, error);
+    out.digits = FrameDigits(options.frames);
   }
-  if (options.mapPath.empty()) return Fail("no map file given (see --help)");
-  std::error_code ec;
-  std::filesystem::create_directories(out.folder, ec);
-  if (ec) return Fail("cannot create " + out.folder + ": " + ec.message());
-  FinishFlightOptions(&options);
   ScriptHeadlessFlight(options, WriteShownFrame, &out);
-  return RunVantry(options.run);
+  status = RunVantry(options.run);
+  if (!out.failure.empty()) return Refused(Program, out.failure);
+  if (status != 0) return status;
+  if (out.gif) {
+    std::string error;
+    bool finished = out.gifWriter->Finish(&error);
+    unfinishedGif = nullptr;
+    if (!finished) return Refused(Program, error);
+  }
+  return 0;
 }

@@ -1,0 +1,79 @@
+#include "shell/start_options.h"
+
+#include <cmath>
+
+namespace {
+// Coordinates beyond this are not places in any map: the format's boxes are
+// 16-bit, and larger values only give black frames.
+constexpr double CoordinateLimit = 1e9;
+
+bool TakePosition(std::string_view value, RunOptions* options, std::string* error) {
+  double p[3];
+  if (!ParseNumberList(value, 3, CoordinateLimit, p)) {
+    *error = "--position wants X,Y,Z: three numbers of at most 1e9 in size, not '" +
+             std::string(value) + "'";
+    return false;
+  }
+  for (int k = 0; k < 3; ++k) options->start.position[k] = static_cast<float>(p[k]);
+  return true;
+}
+
+bool TakeAngles(std::string_view value, RunOptions* options, std::string* error) {
+  double a[3];
+  bool ok = ParseNumberList(value, 3, 65535, a);
+  for (int k = 0; ok && k < 3; ++k) ok = a[k] >= 0 && a[k] == std::floor(a[k]);
+  if (!ok) {
+    *error = "--angles wants P,R,Y as whole numbers 0..65535, not '" + std::string(value) + "'";
+    return false;
+  }
+  options->start.angles = {static_cast<uint16_t>(a[0]), static_cast<uint16_t>(a[1]),
+                           static_cast<uint16_t>(a[2])};
+  return true;
+}
+
+bool TakePath(std::string_view value, const char* name, std::string* path, std::string* error) {
+  if (value.empty()) {
+    *error = std::string(name) + " wants a file name, not ''";
+    return false;
+  }
+  *path = value;
+  return true;
+}
+}  // namespace
+
+void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice) {
+  line->options.push_back({"--position", "X,Y,Z", "camera start (default 500,240,100)",
+                           [=](std::string_view v, std::string* e) {
+                             choice->position = true;
+                             return TakePosition(v, options, e);
+                           }});
+  line->options.push_back({"--angles", "P,R,Y",
+                           "start pitch,roll,yaw, each 0..65535 for a whole turn\n"
+                           "(default 0,0,0: looking along +y)",
+                           [=](std::string_view v, std::string* e) {
+                             choice->angles = true;
+                             return TakeAngles(v, options, e);
+                           }});
+  line->options.push_back({"--start", nullptr,
+                           "start at the map's player start, facing its angle",
+                           [=](std::string_view, std::string*) {
+                             options->mapStart = true;
+                             return true;
+                           }});
+  line->options.push_back({"--palette", "FILE", "default: palette.lmp in the current folder",
+                           [=](std::string_view v, std::string* e) {
+                             return TakePath(v, "--palette", &options->palettePath, e);
+                           }});
+  line->options.push_back({"--colormap", "FILE", "default: colormap.lmp in the current folder",
+                           [=](std::string_view v, std::string* e) {
+                             return TakePath(v, "--colormap", &options->colourMapPath, e);
+                           }});
+}
+
+std::string CheckStartOptions(const RunOptions& options, const StartChoice& choice) {
+  if (options.mapStart && (choice.position || choice.angles)) {
+    return std::string("--start takes the map's own position and facing; give it without ") +
+           (choice.position ? "--position" : "--angles");
+  }
+  return "";
+}

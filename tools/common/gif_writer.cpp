@@ -1,0 +1,139 @@
+#include "tools/common/gif_writer.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+int WriteToStream(GifFileType* gif, const GifByteType* bytes, int count) {
+  return static_cast<int>(
+      std::fwrite(bytes, 1, static_cast<size_t>(count), static_cast<std::FILE*>(gif->UserData)));
+}
+
+void EightBitColours(const DacState& dac, uint8_t out[256][3]) {
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) out[i][c] = DacTo8Bit(dac.entries[i][c]);
+  }
+}
+
+struct ColourMap {
+  ColorMapObject* map;
+  explicit ColourMap(const uint8_t colours[256][3]) {
+    GifColorType entries[256];
+    for (int i = 0; i < 256; ++i) entries[i] = {colours[i][0], colours[i][1], colours[i][2]};
+    map = GifMakeMapObject(256, entries);
+  }
+  ~ColourMap() { GifFreeMapObject(map); }
+};
+
+// The smallest rectangle holding every pixel that differs; a 1 x 1 corner
+// when none does (a GIF frame cannot be empty).
+void ChangedRectangle(const uint8_t* a, const uint8_t* b, int* left, int* top, int* width,
+                      int* height) {
+  int x0 = ScreenWidth, y0 = ScreenHeight, x1 = -1, y1 = -1;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    const uint8_t* ra = a + y * ScreenWidth;
+    const uint8_t* rb = b + y * ScreenWidth;
+    if (std::memcmp(ra, rb, ScreenWidth) == 0) continue;
+    int first = 0, last = ScreenWidth - 1;
+    while (ra[first] == rb[first]) ++first;
+    while (ra[last] == rb[last]) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    y0 = std::min(y0, y);
+    y1 = y;
+  }
+  if (x1 < 0) x0 = y0 = x1 = y1 = 0;
+  *left = x0;
+  *top = y0;
+  *width = x1 - x0 + 1;
+  *height = y1 - y0 + 1;
+}
+}  // namespace
+
+GifWriter::~GifWriter() { Discard(); }
+
+void GifWriter::Discard() {
+  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+  gif_ = nullptr;
+  file_.Discard();
+}
+
+bool GifWriter::Failed(const char* step, int code, std::string* error) {
+  const char* reason = GifErrorString(code);
+  *error = std::string("cannot write the GIF (") + step + "): " + (reason ? reason : "unknown error");
+  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+  gif_ = nullptr;
+  file_.Discard();
+  return false;
+}
+
+bool GifWriter::Open(int delay, std::string* error) {
+  delay_ = delay;
+  if (!file_.Open(error)) return false;
+  int code = 0;
+  gif_ = EGifOpen(file_.Stream(), WriteToStream, &code);
+  if (gif_ == nullptr) return Failed("open", code, error);
+  EGifSetGifVersion(gif_, true);
+  return true;
+}
+
+bool GifWriter::AddFrame(const uint8_t* pixels, const DacState& dac, std::string* error) {
+  uint8_t colours[256][3];
+  EightBitColours(dac, colours);
+  bool first = previous_.empty();
+  if (first) {
+    std::memcpy(globalColours_, colours, sizeof colours);
+    ColourMap global(colours);
+    if (EGifPutScreenDesc(gif_, ScreenWidth, ScreenHeight, 8, 0, global.map) == GIF_ERROR) {
+      return Failed("screen", gif_->Error, error);
+    }
+    // Loop forever: the application extension that browsers read.
+    static const GifByteType loop[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
+        EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
+      return Failed("loop", gif_->Error, error);
+    }
+    previous_.assign(ScreenBytes, 0);
+  }
+  GraphicsControlBlock control = {DISPOSE_DO_NOT, false, delay_, NO_TRANSPARENT_COLOR};
+  GifByteType extension[4];
+  size_t length = EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
+      GIF_ERROR) {
+    return Failed("frame delay", gif_->Error, error);
+  }
+  // A colour table that changed since the first frame goes with the frame.
+  bool ownColours = std::memcmp(colours, globalColours_, sizeof colours) != 0;
+  int left = 0, top = 0, width = ScreenWidth, height = ScreenHeight;
+  if (!first && !ownColours) ChangedRectangle(previous_.data(), pixels, &left, &top, &width, &height);
+  ColourMap local(colours);
+  if (EGifPutImageDesc(gif_, left, top, width, height, false, ownColours ? local.map : nullptr) ==
+      GIF_ERROR) {
+    return Failed("frame", gif_->Error, error);
+  }
+  for (int y = top; y < top + height; ++y) {
+    GifPixelType* row = const_cast<GifPixelType*>(pixels + y * ScreenWidth + left);
+    if (EGifPutLine(gif_, row, width) == GIF_ERROR) return Failed("frame", gif_->Error, error);
+  }
+  std::memcpy(previous_.data(), pixels, ScreenBytes);
+  return true;
+}
+
+bool GifWriter::Finish(std::string* error) {
+  int code = 0;
+  int result = EGifCloseFile(gif_, &code);
+  gif_ = nullptr;
+  if (result == GIF_ERROR) {
+    file_.Discard();
+    const char* reason = GifErrorString(code);
+    *error = std::string("cannot write the GIF: ") + (reason ? reason : "unknown error");
+    return false;
+  }
+  return file_.Commit(error);
+}

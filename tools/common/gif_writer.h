@@ -1,0 +1,40 @@
+// Writes the frames of a flight as one animated GIF: 320 x 200 palette-index
+// frames fit the format exactly, with the uploaded colour table as the
+// global colour map. Each frame after the first stores only the rectangle
+// that changed; the animation loops forever. The file appears whole or not
+// at all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/output_file.h"
+#include "platform/dac.h"
+
+struct GifFileType;
+
+class GifWriter {
+ public:
+  explicit GifWriter(std::string path) : file_(std::move(path)) {}
+  ~GifWriter();
+  GifWriter(const GifWriter&) = delete;
+  GifWriter& operator=(const GifWriter&) = delete;
+
+  // delay: the time each frame shows, in hundredths of a second.
+  bool Open(int delay, std::string* error);
+  bool AddFrame(const uint8_t* pixels, const DacState& dac, std::string* error);
+  // Ends the file and puts it in place.
+  bool Finish(std::string* error);
+  // Drops an unfinished file.
+  void Discard();
+
+ private:
+  bool Failed(const char* step, int code, std::string* error);
+
+  OutputFile file_;
+  GifFileType* gif_ = nullptr;
+  int delay_ = 2;
+  std::vector<uint8_t> previous_;  // the frame shown so far
+  uint8_t globalColours_[256][3] = {};
+};
