@@ -23,14 +23,18 @@ const CommandOption* FindOption(const CommandLine& line, std::string_view name) 
 void AppendOption(std::string* text, const char* name, const char* valueName, std::string_view help) {
   std::string head = std::string("  ") + name;
   if (valueName != nullptr) head += std::string(" ") + valueName;
-  head.resize(std::max(head.size() + 1, HelpColumn), ' ');
+  if (head.size() + 2 > HelpColumn) {
+    // Too long for the column: the help starts on a line of its own.
+    *text += head + "\n";
+    head.clear();
+  }
+  head.resize(HelpColumn, ' ');
   std::string_view rest = help;
   bool first = true;
   while (!rest.empty() || first) {
     size_t end = rest.find('\n');
-    std::string_view piece = rest.substr(0, end);
     *text += first ? head : std::string(HelpColumn, ' ');
-    *text += piece;
+    *text += rest.substr(0, end);
     *text += '\n';
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     first = false;
@@ -41,14 +45,15 @@ void AppendOption(std::string* text, const char* name, const char* valueName, st
 const char* VantryVersion() { return VANTRY_VERSION; }
 
 std::string HelpText(const CommandLine& line) {
-  std::string text = std::string("usage: ") + line.program + " " + line.synopsis + "\n" + line.about;
-  if (!line.options.empty()) text += "Options:\n";
+  std::string text = std::string("Usage: ") + line.program + " " + line.synopsis + "\n\n" + line.about;
+  text += "\nOptions:\n";
   for (const CommandOption& option : line.options) {
     AppendOption(&text, option.name, option.valueName, option.help);
   }
   AppendOption(&text, "--help", nullptr, "this text");
   AppendOption(&text, "--version", nullptr, "the program's version");
-  return text + line.epilogue;
+  if (!line.epilogue.empty()) text += "\n" + line.epilogue;
+  return text;
 }
 
 int ParseCommandLine(const CommandLine& line, int argc, char** argv,

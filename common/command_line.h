@@ -28,7 +28,8 @@ struct CommandLine {
 // The project's version, as --version prints it after the program's name.
 const char* VantryVersion();
 
-// "usage: PROGRAM SYNOPSIS", the about text, the options, the epilogue.
+// "Usage: PROGRAM SYNOPSIS", the about text, the options, the epilogue, with
+// a blank line between them.
 std::string HelpText(const CommandLine& line);
 
 // Parses argv[1..]: options in any order, each value either the next

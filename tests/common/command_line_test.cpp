@@ -73,14 +73,17 @@ TEST(ParseCommandLine, HelpAndVersionGoToStandardOutputWithStatus0) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out,
-            "usage: tool [options] <file>\n"
+            "Usage: tool [options] <file>\n"
+            "\n"
             "Does things.\n"
+            "\n"
             "Options:\n"
             "  --count N            how many\n"
             "                       second line\n"
             "  --flag               a flag\n"
             "  --help               this text\n"
             "  --version            the program's version\n"
+            "\n"
             "Ends here.\n");
   Parsed version = Parse({"--version"});
   EXPECT_EQ(version.status, 0);

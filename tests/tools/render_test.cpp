@@ -140,7 +140,7 @@ TEST_F(Render, BadOptionsAndMissingFiles) {
   }
   Result help = RunTool("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.output.rfind("usage: vantry-render [options] <bspfile>\n", 0), 0u);
+  EXPECT_EQ(help.output.rfind("Usage: vantry-render [options] <bspfile>\n", 0), 0u);
   EXPECT_NE(help.output.find("--position X,Y,Z"), std::string::npos);
 }
 

@@ -47,7 +47,7 @@ TEST(VantryProgram, RefusesWrongArgumentsAndBrokenMaps) {
       {"--start " + dir + "/none.bsp", 1,
        "************ ERROR ************\nError opening " + dir + "/none.bsp: No such file or directory\n"},
       {"--version", 0, "vantry 1."},
-      {"--help", 0, "usage: vantry [options] <bspfile>\n"},
+      {"--help", 0, "Usage: vantry [options] <bspfile>\n"},
   };
   for (const Case& c : cases) {
     std::string output;

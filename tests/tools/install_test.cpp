@@ -1,0 +1,72 @@
+// The install rules and the Debian package: installed into a scratch
+// prefix, the programs run from there on the installed demo map.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/test_support.h"
+
+namespace {
+const std::string cmake = VANTRY_CMAKE_COMMAND;
+const std::string cpack = VANTRY_CPACK_COMMAND;
+const std::string build = VANTRY_BINARY_DIR;
+}  // namespace
+
+TEST(Install, PutsProgramsDemoAndManualPagesUnderThePrefixAndTheyRunFromThere) {
+  std::string prefix = TemporaryFolder("prefix");
+  std::string output;
+  ASSERT_EQ(RunCommand(cmake + " --install " + build + " --prefix " + prefix, &output), 0) << output;
+  for (const char* file : {"bin/vantry-render", "bin/vantry-mapinfo", "bin/vantry-mkmap",
+                           "bin/vantry-mkpalette", "bin/vantry-bench", "share/vantry/demo.bsp",
+                           "share/vantry/palette.lmp", "share/vantry/colormap.lmp",
+                           "share/man/man1/vantry-render.1", "share/man/man1/vantry-mkmap.1"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
+  }
+  if (std::filesystem::exists(build + "/shell/vantry")) {
+    ASSERT_EQ(RunCommand(prefix + "/bin/vantry --help", &output), 0) << output;
+    EXPECT_EQ(output.rfind("Usage: vantry [options] <bspfile>\n", 0), 0u) << output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/man/man1/vantry.1"));
+  }
+  std::string share = prefix + "/share/vantry";
+  std::string out = TemporaryFolder("frames");
+  ASSERT_EQ(RunCommand("cd " + share + " && " + prefix + "/bin/vantry-render --format raw --out " + out +
+                           " demo.bsp",
+                       &output),
+            0)
+      << output;
+  EXPECT_EQ(output, "");  // the demo starts in open space
+  std::vector<uint8_t> golden =
+      ReadFileBytes(std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/demo-start.raw");
+  EXPECT_EQ(ReadFileBytes(out + "/frame-0000.raw"), golden);
+  std::string page;
+  ASSERT_EQ(RunCommand("cat " + prefix + "/share/man/man1/vantry-render.1", &page), 0);
+  EXPECT_NE(page.find(".SH OPTIONS"), std::string::npos);
+  EXPECT_NE(page.find("\\-\\-position"), std::string::npos);
+}
+
+TEST(Package, IsADebWithTheProgramsAndTheirRuntimeLibraries) {
+  std::string output;
+  if (RunCommand("command -v dpkg-deb && command -v dpkg-shlibdeps", &output) != 0) {
+    GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps missing: no package to test";
+  }
+  std::string dir = TemporaryFolder("package");
+  ASSERT_EQ(RunCommand("cd " + dir + " && " + cpack + " --config " + build + "/CPackConfig.cmake -B " + dir, &output), 0)
+      << output;
+  std::string deb;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() == ".deb") deb = entry.path().string();
+  }
+  ASSERT_FALSE(deb.empty()) << output;
+  ASSERT_EQ(RunCommand("dpkg-deb --field " + deb + " Package Depends", &output), 0) << output;
+  EXPECT_NE(output.find("Package: vantry"), std::string::npos) << output;
+  std::vector<std::string> libraries = {"libpng16", "libgif7", "libstdc++6"};
+  if (std::filesystem::exists(build + "/shell/vantry")) libraries.push_back("libsdl2");
+  for (const std::string& library : libraries) {
+    EXPECT_NE(output.find(library), std::string::npos) << library << " in " << output;
+  }
+  ASSERT_EQ(RunCommand("dpkg-deb --contents " + deb, &output), 0);
+  for (const char* file : {"./usr/bin/vantry-render", "./usr/share/vantry/demo.bsp",
+                           "./usr/share/man/man1/vantry-render.1"}) {
+    EXPECT_NE(output.find(file), std::string::npos) << file;
+  }
+}
