@@ -1,51 +1,87 @@
-// vantry-mapinfo <bspfile>: prints a map file's version and lump table, then
-// loads it through the viewer's own checks and says whether it passes.
+// vantry-mapinfo [options] <bspfile>: prints a map file's version and lump
+// table, checks the map as the viewer does, and for a map that passes tells
+// what a user needs to aim the viewer; --plan draws it from above.
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/output_file.h"
 #include "map/file_ops.h"
 #include "map/loader.h"
 #include "map/map_data.h"
+#include "tools/mapinfo/captured_load.h"
+#include "tools/mapinfo/map_summary.h"
+#include "tools/mapinfo/plan_svg.h"
+#include "tools/mapinfo/reports.h"
 
 namespace {
-const char* const usage =
-    "usage: vantry-mapinfo <bspfile>\n"
-    "Prints the version and lump table of a version-29 map file, then checks it as\n"
-    "the viewer does. Exits 0 when the map is valid, 1 with the viewer's report if not.\n";
+const char* const Program = "vantry-mapinfo";
 
+struct Options {
+  bool json = false;
+  bool plan = false;
+  std::string planPath;
+};
 
-void PrintLumpTable(const std::vector<uint8_t>& bytes, int32_t length) {
-  if (length < static_cast<int32_t>(sizeof(MapHeader))) return;  // the loader reports it
-  MapHeader header;
-  std::memcpy(&header, bytes.data(), sizeof header);
-  std::printf("version %d\n", header.version);
-  std::printf("  #  lump            offset     length    records\n");
-  for (int32_t i = 0; i < LumpCount; ++i) {
-    const LumpEntry& e = header.lumps[i];
-    int32_t size = LumpRecordSizes[i];
-    std::string records = size == 1 ? "-" : std::to_string(e.length / size);
-    std::printf("  %-2d %-14s %9d  %9d  %9s\n", i, LumpName(i), e.offset, e.length, records.c_str());
+CommandLine MapInfoCommandLine(Options* options) {
+  CommandLine line{Program, "[options] <bspfile>",
+                   "Prints the version and lump table of a version-29 map file and checks it as\n"
+                   "the viewer does. For a map that passes, tells what is needed to aim the viewer:\n"
+                   "the map's box, leaves and faces, visibility, the entities by class, the player\n"
+                   "start, the textures, and whether the viewer's default start (500, 240, 100)\n"
+                   "lies in open space.\n",
+                   {},
+                   "Exits 0 when the map is valid; 1 with the viewer's report when it is not, or\n"
+                   "when the plan cannot be written; 2 on a usage error. A damaged entity text is\n"
+                   "a warning on standard error. In JSON, strings carry the file's bytes, one\n"
+                   "character (U+0000..U+00FF) per byte.\n"};
+  line.options.push_back({"--json", nullptr,
+                          "the same report as one JSON object; what the loader prints\n"
+                          "goes into its \"report\" member",
+                          [options](std::string_view, std::string*) {
+                            options->json = true;
+                            return true;
+                          }});
+  line.options.push_back({"--plan", "FILE.svg",
+                          "also draw the map from above as an SVG picture: floors\n"
+                          "shaded by height, walls, the player start, the lights, the\n"
+                          "default start and a grid in map units",
+                          [options](std::string_view value, std::string*) {
+                            options->plan = true;
+                            options->planPath = value;
+                            return true;
+                          }});
+  return line;
+}
+
+void WarnOfDamage(const MapSummary& summary) {
+  if (!summary.entityWarning.empty()) {
+    Warn(Program, "warning: the entity text is damaged (" + summary.entityWarning +
+                      "); the entities before that point are listed");
   }
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("%s", usage);
-    return 0;
-  }
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "vantry-mapinfo: give exactly one map file (see --help)\n");
-    return 2;
-  }
+// 0, or 1 after saying why the plan could not be written.
+int WritePlan(const Options& options, const MapSummary& summary, const std::string& mapPath) {
+  if (!options.plan) return 0;
+  std::string svg = PlanSvg(summary, std::filesystem::path(mapPath).filename().string());
+  std::string error;
+  if (!WriteWholeFile(options.planPath, svg.data(), svg.size(), &error)) return Refused(Program, error);
+  return 0;
+}
+
+int RunText(const std::string& path, const Options& options) {
+  // The reader and the loader end the program with the viewer's report on
+  // a map they refuse.
   std::vector<uint8_t> bytes;
-  int32_t length = ReadWholeFile(argv[1], bytes);
-  std::printf("file %s: %d bytes\n", argv[1], length);
-  PrintLumpTable(bytes, length);
+  int32_t length = ReadWholeFile(path.c_str(), bytes);
+  std::printf("file %s: %d bytes\n", path.c_str(), length);
+  if (std::optional<MapHeader> header = ReadMapHeader(bytes, length)) PrintLumpTable(*header);
   std::fflush(stdout);
-  LoadBSPFile(argv[1]);
+  LoadBSPBytes(path.c_str(), bytes.data(), length);
+  std::vector<uint8_t>().swap(bytes);
   const MapData& map = Map();
   std::printf("\n");
   std::printf("valid: %d planes, %d nodes, %d leaves, %d faces, %d textures, visibility %d bytes, "
@@ -53,5 +89,44 @@ int main(int argc, char** argv) {
               map.planeCount, map.nodeCount, map.leafCount, map.faceCount,
               map.textureDataSize >= 4 ? TextureCount(map) : 0, map.visibilityDataSize,
               map.lightDataSize);
-  return 0;
+  MapSummary summary = SummariseMap();
+  PrintMapSummary(summary);
+  std::fflush(stdout);
+  WarnOfDamage(summary);
+  return WritePlan(options, summary, path);
+}
+
+int RunJson(const std::string& path, const Options& options) {
+  CapturedLoad load;
+  std::string error;
+  if (!LoadMapCapturing(path, &load, &error)) return Refused(Program, error);
+  JsonReportInput input;
+  input.path = path;
+  input.read = load.read;
+  input.length = load.length;
+  if (load.read) input.header = ReadMapHeader(load.bytes, load.length);
+  input.valid = load.loaded;
+  input.report = load.report;
+  MapSummary summary;
+  if (load.loaded) {
+    summary = SummariseMap();
+    input.summary = &summary;
+  }
+  std::fputs(JsonReport(input).c_str(), stdout);
+  std::fflush(stdout);
+  if (!load.loaded) return 1;
+  WarnOfDamage(summary);
+  return WritePlan(options, summary, path);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CommandLine line = MapInfoCommandLine(&options);
+  std::vector<std::string> operands;
+  int status = ParseCommandLine(line, argc, argv, &operands);
+  if (status >= 0) return status;
+  if (operands.empty()) return UsageError(Program, "no map file given (see --help)");
+  if (operands.size() > 1) return UsageError(Program, "more than one map file given (see --help)");
+  return options.json ? RunJson(operands[0], options) : RunText(operands[0], options);
 }

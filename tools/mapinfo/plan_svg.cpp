@@ -1,0 +1,381 @@
+#include "tools/mapinfo/plan_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "map/map_data.h"
+#include "tools/mapinfo/plan_geometry.h"
+#include "tools/mapinfo/text_format.h"
+
+namespace {
+// Page layout in SVG pixels.
+constexpr double PlanSize = 900;  // the plan's longer side
+constexpr double MarginLeft = 64, MarginTop = 74, MarginBottom = 44, MarginRight = 64;
+constexpr double LegendWidth = 250, LegendHeight = 430;
+constexpr int TargetGridLines = 12;
+
+const char* const WallColour = "#2e2e2e";
+const char* const OutsideColour = "#d9d7d2";
+const char* const StartColour = "#1b7f3b";
+const char* const DefaultColour = "#6a3d9a";
+const char* const ClosedColour = "#c62828";
+
+struct Extent {
+  double x0, y0, x1, y1;
+  bool empty = true;
+  void Add(double x, double y) {
+    if (empty) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      empty = false;
+    }
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  }
+  bool Holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+// World to page: x to the right, y upwards.
+struct PlanView {
+  Extent world;  // aligned to the grid
+  double step;   // grid spacing in map units
+  double scale;  // pixels per map unit
+  double left, top, width, height;
+  double X(double x) const { return left + (x - world.x0) * scale; }
+  double Y(double y) const { return top + (world.y1 - y) * scale; }
+};
+
+// A coordinate for the page: two decimals at most, no trailing zeros.
+std::string N(double v) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  std::string s = text;
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s == "-0" ? "0" : s;
+}
+
+std::string Attr(const char* name, double v) { return std::string(" ") + name + "=\"" + N(v) + "\""; }
+
+// Everything the user must find: faces, the start points and the lights.
+// The default start counts when it lies near the map; far outside it would
+// shrink the map to a corner, and the legend says where it is instead.
+Extent PlanExtent(const MapSummary& s, bool* defaultShown) {
+  Extent e;
+  if (s.faceBounds) {
+    e.Add(s.faceBounds->min[0], s.faceBounds->min[1]);
+    e.Add(s.faceBounds->max[0], s.faceBounds->max[1]);
+  }
+  if (s.playerStart) e.Add(s.playerStart->origin[0], s.playerStart->origin[1]);
+  for (const LightMark& light : s.lights) e.Add(light.origin[0], light.origin[1]);
+  *defaultShown = true;
+  if (e.empty) {
+    e.Add(s.defaultStart[0] - 128, s.defaultStart[1] - 128);
+    e.Add(s.defaultStart[0] + 128, s.defaultStart[1] + 128);
+  }
+  double reach = std::max(e.x1 - e.x0, e.y1 - e.y0) / 4;
+  Extent near = e;
+  near.Add(e.x0 - reach, e.y0 - reach);
+  near.Add(e.x1 + reach, e.y1 + reach);
+  if (near.Holds(s.defaultStart[0], s.defaultStart[1])) {
+    e.Add(s.defaultStart[0], s.defaultStart[1]);
+  } else {
+    *defaultShown = false;
+  }
+  return e;
+}
+
+PlanView MakeView(Extent e) {
+  PlanView v;
+  double span = std::max(e.x1 - e.x0, e.y1 - e.y0);
+  if (!(span > 0)) span = 1;
+  // A power of two: maps are built on such grids, so walls meet grid lines.
+  v.step = std::exp2(std::ceil(std::log2(span / TargetGridLines)));
+  if (!std::isfinite(v.step) || v.step <= 0) v.step = span;
+  double pad = span / 40;
+  v.world.x0 = std::floor((e.x0 - pad) / v.step) * v.step;
+  v.world.y0 = std::floor((e.y0 - pad) / v.step) * v.step;
+  v.world.x1 = std::ceil((e.x1 + pad) / v.step) * v.step;
+  v.world.y1 = std::ceil((e.y1 + pad) / v.step) * v.step;
+  v.world.empty = false;
+  v.scale = PlanSize / std::max(v.world.x1 - v.world.x0, v.world.y1 - v.world.y0);
+  v.left = MarginLeft;
+  v.top = MarginTop;
+  v.width = (v.world.x1 - v.world.x0) * v.scale;
+  v.height = (v.world.y1 - v.world.y0) * v.scale;
+  return v;
+}
+
+// Floors from low to high: blue, green, sand, orange, all light enough for
+// the dark wall lines to stand out.
+std::string Shade(double t) {
+  struct Stop {
+    double t;
+    int r, g, b;
+  };
+  static const Stop stops[] = {
+      {0.0, 0x8f, 0xb8, 0xe0}, {0.35, 0x9f, 0xd8, 0xb0}, {0.7, 0xf0, 0xe0, 0x8c}, {1.0, 0xf2, 0x9e, 0x62}};
+  t = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0);
+  int i = 0;
+  while (i < 2 && t > stops[i + 1].t) ++i;
+  double u = (t - stops[i].t) / (stops[i + 1].t - stops[i].t);
+  auto mix = [&](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * u)); };
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", mix(stops[i].r, stops[i + 1].r),
+                mix(stops[i].g, stops[i + 1].g), mix(stops[i].b, stops[i + 1].b));
+  return text;
+}
+
+double ShadeOf(const PlanGeometry& plan, double height) {
+  double range = static_cast<double>(plan.floorHigh) - plan.floorLow;
+  return range > 0 ? (height - plan.floorLow) / range : 0.0;
+}
+
+void AppendFaces(const PlanGeometry& plan, const PlanView& v, std::string* o) {
+  *o += "<g id=\"faces\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
+  for (const PlanFace& face : plan.faces) {
+    std::string d;
+    for (size_t k = 0; k < face.outline.size(); ++k) {
+      d += (k == 0 ? "M" : " L") + N(v.X(face.outline[k][0])) + " " + N(v.Y(face.outline[k][1]));
+    }
+    d += " Z";
+    if (face.kind == PlanFaceKind::Wall) {
+      *o += "<path class=\"wall\" d=\"" + d + "\" fill=\"none\" stroke=\"" + WallColour +
+            "\" stroke-width=\"1.5\"/>\n";
+      continue;
+    }
+    // The stroke in the fill's colour closes the hairline seams between
+    // the pieces a floor is split into.
+    std::string shade = Shade(ShadeOf(plan, FloorHeight(face)));
+    std::string height = face.low == face.high
+                             ? "z " + FormatNumber(face.low)
+                             : "z " + FormatNumber(face.low) + " to " + FormatNumber(face.high);
+    *o += "<path class=\"floor\" d=\"" + d + "\" fill=\"" + shade + "\" stroke=\"" + shade +
+          "\" stroke-width=\"0.8\"><title>floor, " + height + "</title></path>\n";
+  }
+  *o += "</g>\n";
+}
+
+void AppendGrid(const PlanView& v, std::string* o) {
+  const std::string label = " font-size=\"11\" fill=\"#555\" stroke=\"none\"";
+  *o += "<g id=\"grid\" stroke=\"#000\" stroke-opacity=\"0.16\" stroke-width=\"0.8\">\n";
+  double right = v.left + v.width, bottom = v.top + v.height;
+  long lines = std::lround((v.world.x1 - v.world.x0) / v.step);
+  for (long i = 0; i <= lines; ++i) {
+    double x = v.world.x0 + static_cast<double>(i) * v.step;
+    std::string text = FormatNumber(x);
+    *o += "<g class=\"grid-x\"><line" + Attr("x1", v.X(x)) + Attr("y1", v.top) + Attr("x2", v.X(x)) +
+          Attr("y2", bottom) + "/><text" + Attr("x", v.X(x)) + Attr("y", bottom + 16) +
+          " text-anchor=\"middle\"" + label + ">" + text + "</text><text" + Attr("x", v.X(x)) +
+          Attr("y", v.top - 6) + " text-anchor=\"middle\"" + label + ">" + text + "</text></g>\n";
+  }
+  lines = std::lround((v.world.y1 - v.world.y0) / v.step);
+  for (long i = 0; i <= lines; ++i) {
+    double y = v.world.y0 + static_cast<double>(i) * v.step;
+    std::string text = FormatNumber(y);
+    *o += "<g class=\"grid-y\"><line" + Attr("x1", v.left) + Attr("y1", v.Y(y)) + Attr("x2", right) +
+          Attr("y2", v.Y(y)) + "/><text" + Attr("x", v.left - 6) + Attr("y", v.Y(y) + 4) +
+          " text-anchor=\"end\"" + label + ">" + text + "</text><text" + Attr("x", right + 6) +
+          Attr("y", v.Y(y) + 4) + " text-anchor=\"start\"" + label + ">" + text + "</text></g>\n";
+  }
+  *o += "</g>\n";
+}
+
+// A label beside a mark, with a white halo so that it reads over any floor;
+// above or below the mark, on the side where it fits the page.
+std::string Label(double x, double y, bool above, const std::string& text, const char* colour,
+                  double labelLimit) {
+  double width = 7.2 * static_cast<double>(text.size());
+  bool right = x + 14 + width <= labelLimit;
+  double tx = right ? x + 12 : x - 12;
+  double ty = above ? y - 10 : y + 20;
+  return "<text" + Attr("x", tx) + Attr("y", ty) + (right ? "" : " text-anchor=\"end\"") +
+         " font-size=\"13\" font-weight=\"bold\" fill=\"" + colour +
+         "\" stroke=\"#fff\" stroke-width=\"3.5\" stroke-linejoin=\"round\" paint-order=\"stroke\">" +
+         XmlText(text) + "</text>";
+}
+
+// A facing as an arrow from the mark: a shaft and a head, along direction
+// (dx, dy) on the page.
+std::string Arrow(double x, double y, double dx, double dy, const char* colour) {
+  double ex = x + 24 * dx, ey = y + 24 * dy;
+  double bx = x + 15 * dx, by = y + 15 * dy;
+  return "<line class=\"facing\"" + Attr("x1", x) + Attr("y1", y) + Attr("x2", ex) + Attr("y2", ey) +
+         " stroke=\"" + colour + "\" stroke-width=\"2.5\"/><path d=\"M" + N(ex) + " " + N(ey) + " L" +
+         N(bx - 5 * dy) + " " + N(by + 5 * dx) + " L" + N(bx + 5 * dy) + " " + N(by - 5 * dx) +
+         " Z\" fill=\"" + colour + "\"/>";
+}
+
+void AppendMarks(const MapSummary& s, const PlanView& v, bool defaultShown, double labelLimit,
+                 std::string* o) {
+  *o += "<g id=\"lights\">\n";
+  for (const LightMark& light : s.lights) {
+    std::string title = "light at " + FormatPoint(light.origin) +
+                        (light.intensity.empty() ? "" : ", " + light.intensity);
+    *o += "<circle class=\"light\"" + Attr("cx", v.X(light.origin[0])) +
+          Attr("cy", v.Y(light.origin[1])) +
+          " r=\"5\" fill=\"#ffd21f\" stroke=\"#7a5c00\" stroke-width=\"1.2\"><title>" + XmlText(title) +
+          "</title></circle>\n";
+  }
+  *o += "</g>\n";
+  if (defaultShown) {
+    double x = v.X(s.defaultStart[0]), y = v.Y(s.defaultStart[1]);
+    const char* colour = s.defaultStartOpen ? DefaultColour : ClosedColour;
+    *o += "<g id=\"default-start\"><circle" + Attr("cx", x) + Attr("cy", y) +
+          " r=\"10\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2.5\"/>" +
+          Arrow(x, y, 0, -1, colour) + Label(x, y, false,
+                                             "default start " + FormatPoint(s.defaultStart) +
+                                                 (s.defaultStartOpen ? "" : " (solid)"),
+                                             colour, labelLimit) +
+          "</g>\n";
+  }
+  if (s.playerStart) {
+    const StartSummary& p = *s.playerStart;
+    double x = v.X(p.origin[0]), y = v.Y(p.origin[1]);
+    // Editors turn counter-clockwise from +x; the page's y runs down.
+    double radians = (p.angleDegrees ? *p.angleDegrees : 0.0) * std::numbers::pi / 180.0;
+    const char* colour = p.openSpace ? StartColour : ClosedColour;
+    *o += "<g id=\"player-start\"><circle" + Attr("cx", x) + Attr("cy", y) + " r=\"6.5\" fill=\"" +
+          colour + "\" stroke=\"#fff\" stroke-width=\"2\"/>" +
+          Arrow(x, y, std::cos(radians), -std::sin(radians), colour) +
+          Label(x, y, true, "player start " + FormatPoint(p.origin) + (p.openSpace ? "" : " (solid)"),
+                colour, labelLimit) +
+          "</g>\n";
+  }
+}
+
+std::string LegendText(double x, double y, const std::string& text, const char* extra = "") {
+  return "<text" + Attr("x", x) + Attr("y", y) + " font-size=\"13\" fill=\"#222\"" + extra + ">" +
+         XmlText(text) + "</text>\n";
+}
+
+void AppendLegend(const MapSummary& s, const PlanGeometry& plan, const PlanView& v, bool defaultShown,
+                  double x, std::string* o) {
+  double y = v.top;
+  *o += "<g id=\"legend\">\n";
+  *o += LegendText(x, y + 4, "Floors by height", " font-weight=\"bold\"");
+  y += 16;
+  int swatches = plan.hasFloors && plan.floorHigh > plan.floorLow ? 5 : 1;
+  for (int i = swatches - 1; i >= 0; --i) {
+    double t = swatches > 1 ? i / static_cast<double>(swatches - 1) : 0.0;
+    double height = plan.floorLow + t * (static_cast<double>(plan.floorHigh) - plan.floorLow);
+    *o += "<rect" + Attr("x", x) + Attr("y", y) + " width=\"26\" height=\"16\" fill=\"" + Shade(t) +
+          "\" stroke=\"#777\" stroke-width=\"0.6\"/>\n";
+    *o += LegendText(x + 34, y + 12.5, plan.hasFloors ? "z " + FormatNumber(std::round(height)) : "no floors");
+    y += 20;
+  }
+  y += 14;
+  *o += "<line" + Attr("x1", x) + Attr("y1", y) + Attr("x2", x + 26) + Attr("y2", y) + " stroke=\"" +
+        WallColour + "\" stroke-width=\"1.6\"/>\n";
+  *o += LegendText(x + 34, y + 4.5, "wall");
+  y += 24;
+  *o += "<circle" + Attr("cx", x + 13) + Attr("cy", y) + " r=\"5\" fill=\"#ffd21f\" stroke=\"#7a5c00\" stroke-width=\"1.2\"/>\n";
+  *o += LegendText(x + 34, y + 4.5, std::to_string(s.lights.size()) + (s.lights.size() == 1 ? " light" : " lights"));
+  y += 24;
+  *o += "<circle" + Attr("cx", x + 13) + Attr("cy", y) + " r=\"6.5\" fill=\"" + StartColour +
+        "\" stroke=\"#fff\" stroke-width=\"2\"/>\n";
+  *o += LegendText(x + 34, y + 4.5, s.playerStart ? "player start, facing (--start)" : "no player start");
+  y += 26;
+  *o += "<circle" + Attr("cx", x + 13) + Attr("cy", y) + " r=\"9\" fill=\"none\" stroke=\"" +
+        DefaultColour + "\" stroke-width=\"2.5\"/>\n";
+  *o += LegendText(x + 34, y - 1, "viewer's default start");
+  y += 15;
+  std::string where = FormatPoint(s.defaultStart) + (s.defaultStartOpen ? ", open" : ", solid");
+  *o += LegendText(x + 34, y, defaultShown ? where : where + ", off this plan");
+  y += 30;
+  const char* notes[] = {"x grows to the right, y upwards;",
+                         nullptr,
+                         "hover a floor for its height.",
+                         "Aim with",
+                         "vantry --position X,Y,Z",
+                         "choosing Z above a floor."};
+  for (const char* note : notes) {
+    std::string text = note != nullptr ? note : "grid every " + FormatNumber(v.step) + " units;";
+    *o += LegendText(x, y, text, note != nullptr && note[0] == 'v' ? " font-family=\"monospace\"" : "");
+    y += 17;
+  }
+  *o += "</g>\n";
+}
+
+// The length of a valid UTF-8 sequence for a character XML allows at
+// bytes, or 0.
+size_t Utf8Length(std::string_view bytes) {
+  unsigned char b0 = static_cast<unsigned char>(bytes[0]);
+  size_t length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+  if (b0 < 0xC2 || b0 > 0xF4 || bytes.size() < length) return 0;
+  uint32_t code = b0 & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (b & 0x3F);
+  }
+  static const uint32_t lowest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  bool allowed = code >= lowest[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
+                 code != 0xFFFE && code != 0xFFFF;
+  return allowed ? length : 0;
+}
+}  // namespace
+
+std::string XmlText(std::string_view bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    const char* escaped = byte == '&'    ? "&amp;"
+                          : byte == '<'  ? "&lt;"
+                          : byte == '>'  ? "&gt;"
+                          : byte == '"'  ? "&quot;"
+                          : byte == '\'' ? "&apos;"
+                                         : nullptr;
+    size_t length = byte >= 0x80 ? Utf8Length(bytes.substr(i)) : 1;
+    if (escaped != nullptr) {
+      out += escaped;
+    } else if (byte >= 0x80 ? length > 0 : byte >= 0x20 && byte < 0x7F) {
+      out += bytes.substr(i, length);
+    } else {
+      out += "\xEF\xBF\xBD";  // U+FFFD: XML cannot hold this byte
+      length = 1;
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string PlanSvg(const MapSummary& s, const std::string& mapName) {
+  PlanGeometry plan = ProjectFaces(Map());
+  bool defaultShown = false;
+  PlanView v = MakeView(PlanExtent(s, &defaultShown));
+  double legendX = v.left + v.width + MarginRight;
+  double pageWidth = legendX + LegendWidth;
+  double pageHeight = v.top + std::max(v.height, LegendHeight) + MarginBottom;
+
+  std::string o = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  o += "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attr("width", pageWidth) + Attr("height", pageHeight) +
+       " viewBox=\"0 0 " + N(pageWidth) + " " + N(pageHeight) +
+       "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n";
+  o += "<title>" + XmlText("Plan of " + mapName) + "</title>\n";
+  o += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+  std::string subtitle = "seen from above";
+  if (!s.message.empty()) subtitle = "\u201c" + s.message + "\u201d, " + subtitle;
+  o += "<text" + Attr("x", v.left) + Attr("y", 30) + " font-size=\"20\" font-weight=\"bold\" fill=\"#222\">" +
+       XmlText(mapName) + "</text>\n";
+  o += "<text" + Attr("x", v.left) + Attr("y", 50) + " font-size=\"13\" fill=\"#555\">" + XmlText(subtitle) +
+       "</text>\n";
+  o += "<rect id=\"frame\"" + Attr("x", v.left) + Attr("y", v.top) + Attr("width", v.width) +
+       Attr("height", v.height) + " fill=\"" + OutsideColour + "\"/>\n";
+  AppendFaces(plan, v, &o);
+  AppendGrid(v, &o);
+  o += "<rect" + Attr("x", v.left) + Attr("y", v.top) + Attr("width", v.width) + Attr("height", v.height) +
+       " fill=\"none\" stroke=\"#888\" stroke-width=\"1\"/>\n";
+  o += "<g id=\"marks\">\n";
+  AppendMarks(s, v, defaultShown, legendX - 8, &o);
+  o += "</g>\n";
+  AppendLegend(s, plan, v, defaultShown, legendX, &o);
+  o += "</svg>\n";
+  return o;
+}
