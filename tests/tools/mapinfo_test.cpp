@@ -1,16 +1,43 @@
-// vantry-mapinfo: the lump table of any file, and the viewer's own verdict.
+// vantry-mapinfo: the lump table of any file, the viewer's own verdict, and
+// what a user needs to aim the viewer, as text and as one JSON object.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/mapinfo_json.h"
+#include "tests/tools/mapinfo_test_support.h"
 
 namespace {
 const std::string mapinfo = std::string(VANTRY_BINARY_DIR) + "/tools/mapinfo/vantry-mapinfo";
 
 int RunMapInfo(const std::string& arguments, std::string* output) {
   return RunCommand(mapinfo + " " + arguments, output);
+}
+
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// The report of a run with --json, which must be exactly one JSON object.
+JsonValue JsonOf(const MapInfoRun& run) {
+  JsonValue value;
+  std::string error;
+  EXPECT_TRUE(ParseJson(run.out, &value, &error)) << error << "\n" << run.out;
+  EXPECT_EQ(value.type, JsonValue::Type::Object);
+  return value;
+}
+
+const JsonValue& Member(const JsonValue& object, const char* key) {
+  static const JsonValue missing;
+  const JsonValue* found = object.Find(key);
+  EXPECT_NE(found, nullptr) << "no member " << key;
+  return found != nullptr ? *found : missing;
+}
+
+std::vector<double> Numbers(const JsonValue& array) {
+  std::vector<double> numbers;
+  for (const JsonValue& item : array.items) numbers.push_back(item.number);
+  return numbers;
 }
 }  // namespace
 
@@ -43,5 +70,246 @@ TEST(MapInfo, SharedMapsAreValid) {
     std::string output;
     EXPECT_EQ(RunMapInfo(dir + map, &output), 0) << map << ": " << output;
     EXPECT_NE(output.find("valid: "), std::string::npos) << map;
+  }
+}
+
+TEST(MapInfo, OptionsFollowTheSharedConvention) {
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* out;  // the start of standard output
+    const char* err;  // all of standard error
+  } cases[] = {
+      {"--bogus room.bsp", 2, "", "vantry-mapinfo: unknown option --bogus (see --help)\n"},
+      {"--bogus", 2, "", "vantry-mapinfo: unknown option --bogus (see --help)\n"},
+      {"", 2, "", "vantry-mapinfo: no map file given (see --help)\n"},
+      {"a.bsp b.bsp", 2, "", "vantry-mapinfo: more than one map file given (see --help)\n"},
+      {"room.bsp --plan", 2, "", "vantry-mapinfo: --plan needs a value: --plan FILE.svg\n"},
+      {"--json=yes room.bsp", 2, "", "vantry-mapinfo: --json takes no value\n"},
+      {"--help", 0, "usage: vantry-mapinfo [options] <bspfile>\n", ""},
+      {"--version", 0, "vantry-mapinfo ", ""},
+  };
+  for (const Case& c : cases) {
+    MapInfoRun run = RunMapInfoSplit(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_EQ(run.out.substr(0, std::strlen(c.out)), c.out) << c.arguments;
+    if (c.status == 2) {
+      EXPECT_EQ(run.out, "") << c.arguments;
+    }
+    EXPECT_EQ(run.err, c.err) << c.arguments;
+  }
+  MapInfoRun help = RunMapInfoSplit("--help");
+  for (const char* option : {"--json", "--plan FILE.svg", "--version"}) {
+    EXPECT_TRUE(Has(help.out, option)) << option;
+  }
+}
+
+TEST(MapInfo, ReportsWhatIsNeededToAim) {
+  std::string dir = TemporaryFolder("aim");
+  MapData map = RoomWithEntities(DressedEntities);
+  WriteFileBytes(dir + "/room.bsp", SerializeMap(map));
+  // With the world model's box, the viewer's default start is outside it.
+  for (int i = 0; i < 3; ++i) {
+    map.models[0].bounds[i] = -1;
+    map.models[0].bounds[3 + i] = 257;
+  }
+  map.models[0].bounds[2] = -8.5f;
+  WriteFileBytes(dir + "/boxed.bsp", SerializeMap(map));
+
+  MapInfoRun run = RunMapInfoSplit(dir + "/room.bsp");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  for (const char* line : {
+           "\nbounds         none in the world model; the faces span 0 0 0 .. 256 256 256\n",
+           "\nleaves         2 (leaf 0 included)\n",
+           "\nfaces          6\n",
+           "\nvisibility     yes, 1 bytes\n",
+           "\nentities       5: 1 worldspawn, 1 info_player_start, 2 light, 1 without a class\n",
+           // 45 degrees counter-clockwise from +x is an eighth of a turn
+           // right of +y: yaw 8192.
+           "\nplayer start   64 192 32, angle 45: --start, or --position 64,192,32 --angles 0,0,8192 "
+           "(open space)\n",
+           "\ndefault start  500 240 100: solid space or outside the map; --start opens at the player "
+           "start\n",
+           "\ntextures       1\n",
+           "\n     0  check64           64 x 64           6\n",
+       }) {
+    EXPECT_TRUE(Has(run.out, line)) << line << "\n" << run.out;
+  }
+  run = RunMapInfoSplit(dir + "/boxed.bsp");
+  EXPECT_TRUE(Has(run.out, "\nbounds         -1 -1 -8.5 .. 257 257 257 (the world model's box)\n")) << run.out;
+
+  // A map without a player start.
+  WriteFileBytes(dir + "/bare.bsp", SerializeMap(RoomWithEntities("{ \"classname\" \"worldspawn\" }")));
+  run = RunMapInfoSplit(dir + "/bare.bsp");
+  EXPECT_TRUE(Has(run.out, "\nplayer start   none\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\ndefault start  500 240 100: solid space or outside the map; choose one with "
+                           "--position\n"))
+      << run.out;
+  EXPECT_TRUE(Has(run.out, "\nentities       1: 1 worldspawn\n")) << run.out;
+}
+
+TEST(MapInfo, JsonIsOneObjectWithTheSameFacts) {
+  std::string dir = TemporaryFolder("json");
+  MapData map = RoomWithEntities(DressedEntities);
+  // A texture name may hold any bytes: quotes, backslashes, control bytes
+  // and bytes past ASCII must all come out as valid JSON.
+  const char name[16] = {'a', '"', '\\', 0x01, '\n', static_cast<char>(0xFF), '<', 0};
+  std::memcpy(map.textureData.data() + 8, name, sizeof name);
+  std::vector<uint8_t> bytes = SerializeMap(map);
+  WriteFileBytes(dir + "/room.bsp", bytes);
+  MapHeader header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+
+  MapInfoRun run = RunMapInfoSplit("--json " + dir + "/room.bsp");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (char c : run.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
+  JsonValue report = JsonOf(run);
+  EXPECT_EQ(Member(report, "file").text, dir + "/room.bsp");
+  EXPECT_TRUE(Member(report, "valid").boolean);
+  EXPECT_EQ(Member(report, "report").text, "");
+  EXPECT_EQ(Member(report, "version").number, 29);
+  const JsonValue& lumps = Member(report, "lumps");
+  ASSERT_EQ(lumps.items.size(), 15u);
+  EXPECT_EQ(Member(lumps.items[5], "name").text, "nodes");
+  EXPECT_EQ(Member(lumps.items[5], "offset").number, header.lumps[5].offset);
+  EXPECT_EQ(Member(lumps.items[5], "length").number, 144);
+  EXPECT_EQ(Member(lumps.items[5], "records").number, 6);
+  EXPECT_EQ(Member(lumps.items[0], "records").type, JsonValue::Type::Null);
+
+  EXPECT_EQ(Member(report, "bounds").type, JsonValue::Type::Null);
+  EXPECT_EQ(Numbers(Member(Member(report, "faceBounds"), "max")), (std::vector<double>{256, 256, 256}));
+  EXPECT_EQ(Member(report, "leaves").number, 2);
+  EXPECT_EQ(Member(report, "faces").number, 6);
+  EXPECT_TRUE(Member(Member(report, "visibility"), "present").boolean);
+  EXPECT_EQ(Member(report, "message").text, "the test room");
+
+  const JsonValue& entities = Member(report, "entities");
+  EXPECT_EQ(Member(entities, "count").number, 5);
+  EXPECT_EQ(Member(entities, "warning").type, JsonValue::Type::Null);
+  const JsonValue& classes = Member(entities, "classes");
+  ASSERT_EQ(classes.items.size(), 4u);
+  EXPECT_EQ(Member(classes.items[2], "class").text, "light");
+  EXPECT_EQ(Member(classes.items[2], "count").number, 2);
+  EXPECT_EQ(Member(classes.items[3], "class").text, "");
+
+  const JsonValue& start = Member(report, "playerStart");
+  EXPECT_EQ(Numbers(Member(start, "origin")), (std::vector<double>{64, 192, 32}));
+  EXPECT_EQ(Member(start, "angle").number, 45);
+  EXPECT_EQ(Numbers(Member(start, "angles")), (std::vector<double>{0, 0, 8192}));
+  EXPECT_TRUE(Member(start, "openSpace").boolean);
+  const JsonValue& viewerStart = Member(report, "defaultStart");
+  EXPECT_EQ(Numbers(Member(viewerStart, "position")), (std::vector<double>{500, 240, 100}));
+  EXPECT_FALSE(Member(viewerStart, "openSpace").boolean);
+
+  const JsonValue& textures = Member(report, "textures");
+  ASSERT_EQ(textures.items.size(), 1u);
+  // Each byte is one character: 0xFF is U+00FF.
+  EXPECT_EQ(Member(textures.items[0], "name").text, "a\"\\\x01\n\xC3\xBF<");
+  EXPECT_EQ(Member(textures.items[0], "width").number, 64);
+  EXPECT_EQ(Member(textures.items[0], "faces").number, 6);
+
+  // The text report shows the same name safely for a terminal.
+  run = RunMapInfoSplit(dir + "/room.bsp");
+  EXPECT_TRUE(Has(run.out, "  a\"\\\\\\x01\\x0a\\xff<  ")) << run.out;
+}
+
+TEST(MapInfo, JsonKeepsTheLoadersWordsInsideTheObject) {
+  std::string dir = TemporaryFolder("json-loader");
+  MapData broken = RoomFixture();
+  broken.nodes[0].children[0] = 99;
+  WriteFileBytes(dir + "/broken.bsp", SerializeMap(broken));
+  WriteFileBytes(dir + "/v30.bsp", SerializeMap(RoomFixture(), 30));
+
+  MapInfoRun run = RunMapInfoSplit("--json " + dir + "/broken.bsp");
+  EXPECT_EQ(run.status, 1);
+  JsonValue report = JsonOf(run);
+  EXPECT_FALSE(Member(report, "valid").boolean);
+  EXPECT_EQ(Member(report, "report").text,
+            "************ ERROR ************\n"
+            "LoadBSPFile: node 0 has child 99, outside the 6 nodes and 2 leaves\n");
+  EXPECT_EQ(Member(report, "lumps").items.size(), 15u);
+  EXPECT_EQ(report.Find("textures"), nullptr);
+
+  // Another version loads with the viewer's warning, which stays in the object.
+  run = RunMapInfoSplit("--json " + dir + "/v30.bsp");
+  EXPECT_EQ(run.status, 0);
+  report = JsonOf(run);
+  EXPECT_TRUE(Member(report, "valid").boolean);
+  EXPECT_TRUE(Has(Member(report, "report").text, "is version 30, not 29")) << run.out;
+  EXPECT_EQ(Member(report, "version").number, 30);
+
+  run = RunMapInfoSplit("--json " + dir + "/missing.bsp");
+  EXPECT_EQ(run.status, 1);
+  report = JsonOf(run);
+  EXPECT_EQ(report.Find("bytes"), nullptr);
+  EXPECT_TRUE(Has(Member(report, "report").text, "missing.bsp: No such file or directory"));
+}
+
+TEST(MapInfo, DamagedEntityTextIsAWarningNotAFailure) {
+  std::string dir = TemporaryFolder("entities");
+  struct Case {
+    std::string text;
+    int entities;  // parsed before the damage
+    const char* warning;
+  } cases[] = {
+      {"{ \"classname\" \"info_player_start\" \"origin\" \"1 2 3\" }\n{ \"classname\" \"light\" \"origin",
+       1, "line 2: a quoted string is not closed"},
+      {"\xFF\xFE{{ \x01 }", 0, "line 1: expected '{'"},
+      {"{ \"classname\" \"light\" \"origin\" \"nan 0 inf\" }", 1, ""},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(dir + "/map.bsp", SerializeMap(RoomWithEntities(c.text)));
+    for (const char* form : {"", "--json "}) {
+      MapInfoRun run = RunMapInfoSplit(form + dir + "/map.bsp --plan " + dir + "/plan.svg");
+      EXPECT_EQ(run.status, 0) << c.text << run.err;
+      std::string expected = *c.warning == '\0' ? ""
+                                                : std::string("vantry-mapinfo: warning: the entity text is damaged (") +
+                                                      c.warning + "); the entities before that point are listed\n";
+      EXPECT_EQ(run.err, expected) << c.text;
+      if (*form != '\0') {
+        JsonValue report = JsonOf(run);
+        const JsonValue& entities = Member(report, "entities");
+        EXPECT_EQ(Member(entities, "count").number, c.entities) << c.text;
+        EXPECT_EQ(Member(entities, "warning").text, c.warning) << c.text;
+      }
+    }
+  }
+}
+
+TEST(MapInfo, SharedMapsReportTheirKnownFacts) {
+  std::string dir;
+  SHARED_MAP_OR_SKIP("", dir);
+  // From the shared maps' README: every map keeps the default start open.
+  struct Case {
+    const char* map;
+    int leaves, faces, textures, lights;
+    const char* firstTexture;
+  } cases[] = {
+      {"tiny.bsp", 2, 24, 3, 1, "brick1"},
+      {"box.bsp", 27, 176, 10, 7, "brick1"},
+      {"rooms.bsp", 215, 1203, 16, 21, "brick1"},
+  };
+  for (const Case& c : cases) {
+    MapInfoRun run = RunMapInfoSplit("--json " + dir + c.map);
+    ASSERT_EQ(run.status, 0) << c.map << run.err;
+    JsonValue report = JsonOf(run);
+    EXPECT_EQ(Member(report, "leaves").number, c.leaves) << c.map;
+    EXPECT_EQ(Member(report, "faces").number, c.faces) << c.map;
+    EXPECT_TRUE(Member(Member(report, "defaultStart"), "openSpace").boolean) << c.map;
+    EXPECT_TRUE(Member(Member(report, "playerStart"), "openSpace").boolean) << c.map;
+    EXPECT_NE(Member(report, "bounds").type, JsonValue::Type::Null) << c.map;
+    const JsonValue& textures = Member(report, "textures");
+    ASSERT_EQ(textures.items.size(), static_cast<size_t>(c.textures)) << c.map;
+    EXPECT_EQ(Member(textures.items[0], "name").text, c.firstTexture) << c.map;
+    double faces = 0;
+    for (const JsonValue& t : textures.items) faces += Member(t, "faces").number;
+    EXPECT_EQ(faces, c.faces) << c.map;
+    double lights = 0;
+    for (const JsonValue& k : Member(Member(report, "entities"), "classes").items) {
+      if (Member(k, "class").text == "light") lights = Member(k, "count").number;
+    }
+    EXPECT_EQ(lights, c.lights) << c.map;
   }
 }

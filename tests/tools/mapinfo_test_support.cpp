@@ -1,0 +1,61 @@
+#include "tests/tools/mapinfo_test_support.h"
+
+#include <cstdio>
+
+#include "tests/support/test_support.h"
+
+const char* const DressedEntities =
+    "{\n\"classname\" \"worldspawn\"\n\"message\" \"the test room\"\n}\n"
+    "{\n\"classname\" \"info_player_start\"\n\"origin\" \"64 192 32\"\n\"angle\" \"45\"\n}\n"
+    "{\n\"classname\" \"light\"\n\"origin\" \"32 40 200\"\n\"light\" \"300\"\n}\n"
+    "{\n\"classname\" \"light\"\n\"origin\" \"200 100 128\"\n}\n"
+    "{\n\"note\" \"no class\"\n}\n";
+
+std::string ShellQuote(const std::string& path) {
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+MapInfoRun RunMapInfoSplit(const std::string& arguments) {
+  std::string dir = TemporaryFolder("run");
+  std::string program = std::string(VANTRY_BINARY_DIR) + "/tools/mapinfo/vantry-mapinfo";
+  MapInfoRun run;
+  // Braces keep the streams apart from the merge RunCommand adds.
+  run.status =
+      RunCommand("{ " + program + " " + arguments + " >" + dir + "/out 2>" + dir + "/err; }", nullptr);
+  std::vector<uint8_t> out = ReadFileBytes(dir + "/out");
+  std::vector<uint8_t> err = ReadFileBytes(dir + "/err");
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+MapData RoomWithEntities(const std::string& entityText) {
+  MapData map = RoomFixture();
+  map.lump0Bytes.assign(entityText.begin(), entityText.end());
+  map.lump0Bytes.push_back(0);
+  return map;
+}
+
+void AddPlatform(MapData* map) {
+  MapPlane plane{};
+  plane.normal[2] = 1;
+  plane.distance = 128;
+  plane.type = 2;
+  map->planes.push_back(plane);
+  uint16_t first = static_cast<uint16_t>(map->vertices.size());
+  const float corners[4][2] = {{64, 160}, {64, 224}, {128, 224}, {128, 160}};
+  for (const auto& c : corners) map->vertices.push_back({{c[0], c[1], 128}});
+  MapFace face{};
+  face.planeIndex = static_cast<int16_t>(map->planes.size() - 1);
+  face.firstEdgeRef = static_cast<int32_t>(map->edgeList.size());
+  face.edgeRefCount = 4;
+  face.surfaceInfoIndex = 4;  // the floor's
+  face.lightOffset = -1;
+  for (uint16_t k = 0; k < 4; ++k) {
+    map->edgeList.push_back(static_cast<int32_t>(map->edges.size()));
+    map->edges.push_back({{static_cast<uint16_t>(first + k), static_cast<uint16_t>(first + (k + 1) % 4)}});
+  }
+  map->faces.push_back(face);
+}
