@@ -286,3 +286,26 @@ TEST_F(MapInfoPlan, LinksAreWrittenThroughAndDevicesDirectly) {
   ASSERT_EQ(stat((dir + "/null").c_str(), &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
+
+TEST_F(MapInfoPlan, MarksTooFarAwayToAimAtAreLeftOut) {
+  // No --position can reach 1e12, and 1e300 apart would leave no finite
+  // scale: such marks stay off the plan, which shows the room.
+  std::string entities =
+      "{ \"classname\" \"info_player_start\" \"origin\" \"1e12 0 0\" }\n"
+      "{ \"classname\" \"light\" \"origin\" \"1e300 -1e300 0\" }\n"
+      "{ \"classname\" \"light\" \"origin\" \"-1e300 1e300 0\" }\n"
+      "{ \"classname\" \"light\" \"origin\" \"100 100 100\" }\n";
+  WriteFileBytes(dir + "/room.bsp", SerializeMap(RoomWithEntities(entities)));
+  MapInfoRun run = RunMapInfoSplit(dir + "/room.bsp --plan " + dir + "/room.svg");
+  ASSERT_EQ(run.status, 0) << run.err;
+  Plan plan = ReadPlan(dir + "/room.svg");
+  EXPECT_TRUE(WithAttribute(plan.svg, "id", "player-start").empty());
+  std::vector<const XmlElement*> lights = WithAttribute(plan.svg, "class", "light");
+  ASSERT_EQ(lights.size(), 1u);
+  ExpectNear(plan.World(Number(*lights[0], "cx"), Number(*lights[0], "cy")), {100, 100}, "light");
+  std::vector<Point> floor = PathPoints(plan, *WithAttribute(plan.svg, "class", "floor").at(0));
+  ExpectNear(floor[0], {0, 0}, "floor");
+  EXPECT_LT(plan.World(Number(*Child(*WithAttribute(plan.svg, "class", "grid-x").back(), "line"), "x1"), 0)
+                .first,
+            1024);
+}

@@ -63,6 +63,13 @@ std::string N(double v) {
 
 std::string Attr(const char* name, double v) { return std::string(" ") + name + "=\"" + N(v) + "\""; }
 
+// Marks farther out than any --position can reach are left off the plan:
+// they would shrink the map to a dot, or leave no finite scale at all.
+constexpr double FarthestMark = 1e9;
+bool Plottable(const double p[3]) {
+  return std::fabs(p[0]) <= FarthestMark && std::fabs(p[1]) <= FarthestMark;
+}
+
 // Everything the user must find: faces, the start points and the lights.
 // The default start counts when it lies near the map; far outside it would
 // shrink the map to a corner, and the legend says where it is instead.
@@ -72,8 +79,12 @@ Extent PlanExtent(const MapSummary& s, bool* defaultShown) {
     e.Add(s.faceBounds->min[0], s.faceBounds->min[1]);
     e.Add(s.faceBounds->max[0], s.faceBounds->max[1]);
   }
-  if (s.playerStart) e.Add(s.playerStart->origin[0], s.playerStart->origin[1]);
-  for (const LightMark& light : s.lights) e.Add(light.origin[0], light.origin[1]);
+  if (s.playerStart && Plottable(s.playerStart->origin)) {
+    e.Add(s.playerStart->origin[0], s.playerStart->origin[1]);
+  }
+  for (const LightMark& light : s.lights) {
+    if (Plottable(light.origin)) e.Add(light.origin[0], light.origin[1]);
+  }
   *defaultShown = true;
   if (e.empty) {
     e.Add(s.defaultStart[0] - 128, s.defaultStart[1] - 128);
@@ -216,6 +227,7 @@ void AppendMarks(const MapSummary& s, const PlanView& v, bool defaultShown, doub
                  std::string* o) {
   *o += "<g id=\"lights\">\n";
   for (const LightMark& light : s.lights) {
+    if (!Plottable(light.origin)) continue;
     std::string title = "light at " + FormatPoint(light.origin) +
                         (light.intensity.empty() ? "" : ", " + light.intensity);
     *o += "<circle class=\"light\"" + Attr("cx", v.X(light.origin[0])) +
@@ -235,7 +247,7 @@ void AppendMarks(const MapSummary& s, const PlanView& v, bool defaultShown, doub
                                              colour, labelLimit) +
           "</g>\n";
   }
-  if (s.playerStart) {
+  if (s.playerStart && Plottable(s.playerStart->origin)) {
     const StartSummary& p = *s.playerStart;
     double x = v.X(p.origin[0]), y = v.Y(p.origin[1]);
     // Editors turn counter-clockwise from +x; the page's y runs down.
@@ -280,7 +292,10 @@ void AppendLegend(const MapSummary& s, const PlanGeometry& plan, const PlanView&
   y += 24;
   *o += "<circle" + Attr("cx", x + 13) + Attr("cy", y) + " r=\"6.5\" fill=\"" + StartColour +
         "\" stroke=\"#fff\" stroke-width=\"2\"/>\n";
-  *o += LegendText(x + 34, y + 4.5, s.playerStart ? "player start, facing (--start)" : "no player start");
+  *o += LegendText(x + 34, y + 4.5,
+                   !s.playerStart                      ? "no player start"
+                   : Plottable(s.playerStart->origin) ? "player start, facing (--start)"
+                                                      : "player start, off this plan");
   y += 26;
   *o += "<circle" + Attr("cx", x + 13) + Attr("cy", y) + " r=\"9\" fill=\"none\" stroke=\"" +
         DefaultColour + "\" stroke-width=\"2.5\"/>\n";
