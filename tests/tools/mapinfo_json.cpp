@@ -70,13 +70,14 @@ class Reader {
     if (Take('}')) return true;
     do {
       SkipSpace();
-      std::pair<std::string, JsonValue> member;
+      std::string key;
       if (at_ >= text_.size() || text_[at_] != '"') return Fail("expected a member name");
-      if (!String(&member.first)) return false;
-      if (v->Find(member.first) != nullptr) return Fail("member \"" + member.first + "\" given twice");
+      if (!String(&key)) return false;
+      if (v->Find(key) != nullptr) return Fail("member \"" + key + "\" given twice");
       if (!Take(':')) return Fail("expected ':'");
-      if (!Value(&member.second, depth + 1)) return false;
-      v->members.push_back(std::move(member));
+      v->keys.push_back(std::move(key));
+      v->items.emplace_back();
+      if (!Value(&v->items.back(), depth + 1)) return false;
     } while (Take(','));
     return Take('}') || Fail("expected ',' or '}'");
   }
@@ -191,8 +192,9 @@ class Reader {
 }  // namespace
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
-  for (const auto& member : members) {
-    if (member.first == key) return &member.second;
+  if (type != Type::Object) return nullptr;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) return &items[i];
   }
   return nullptr;
 }

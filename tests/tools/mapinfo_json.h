@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct JsonValue {
@@ -15,8 +14,8 @@ struct JsonValue {
   bool boolean = false;
   double number = 0;
   std::string text;
-  std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonValue> items;  // an array's items, or an object's member values
+  std::vector<std::string> keys;  // an object's member names, one per item
 
   // The member of an object, or nullptr.
   const JsonValue* Find(std::string_view key) const;
