@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
@@ -86,7 +87,7 @@ TEST(MapInfo, OptionsFollowTheSharedConvention) {
       {"a.bsp b.bsp", 2, "", "vantry-mapinfo: more than one map file given (see --help)\n"},
       {"room.bsp --plan", 2, "", "vantry-mapinfo: --plan needs a value: --plan FILE.svg\n"},
       {"--json=yes room.bsp", 2, "", "vantry-mapinfo: --json takes no value\n"},
-      {"--help", 0, "usage: vantry-mapinfo [options] <bspfile>\n", ""},
+      {"--help", 0, "Usage: vantry-mapinfo [options] <bspfile>\n", ""},
       {"--version", 0, "vantry-mapinfo ", ""},
   };
   for (const Case& c : cases) {
@@ -311,5 +312,20 @@ TEST(MapInfo, SharedMapsReportTheirKnownFacts) {
       if (Member(k, "class").text == "light") lights = Member(k, "count").number;
     }
     EXPECT_EQ(lights, c.lights) << c.map;
+  }
+}
+
+TEST(MapInfo, MapsThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+  std::string dir = TemporaryFolder("special");
+  MakeFifo(dir + "/fifo.bsp");
+  std::filesystem::create_directory(dir + "/folder.bsp");
+  for (const char* name : {"/fifo.bsp", "/folder.bsp"}) {
+    for (const char* form : {"", "--json "}) {
+      std::string output;
+      // A FIFO without a writer would block an ordinary open for ever.
+      int status = RunCommand("timeout 20 " + mapinfo + " " + form + dir + name, &output);
+      EXPECT_EQ(status, 1) << name << form << output;
+      EXPECT_TRUE(Has(output, "Error opening " + dir + name + ": ")) << output;
+    }
   }
 }
