@@ -12,8 +12,3 @@
 
 // mapName titles the picture (the file's name, say).
 std::string PlanSvg(const MapSummary& summary, const std::string& mapName);
-
-// Text as XML character data or an attribute value: markup characters
-// escaped, and any byte that is not part of valid UTF-8 for a character
-// XML allows written as U+FFFD.
-std::string XmlText(std::string_view bytes);

@@ -22,6 +22,11 @@ std::string PrintableBytes(std::string_view bytes);
 // every byte outside printable ASCII written as \u00NN.
 std::string JsonString(std::string_view bytes);
 
+// Text as XML character data or an attribute value: markup characters
+// escaped, and any byte that is not part of valid UTF-8 for a character XML
+// allows written as U+FFFD.
+std::string XmlText(std::string_view bytes);
+
 // A JSON number, or null for a value that is not finite.
 std::string JsonNumber(double value);
 std::string JsonNumber(float value);
