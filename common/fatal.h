@@ -4,7 +4,8 @@
 // status 1.
 //
 // Tests and fuzzers install an exit handler that unwinds instead of ending
-// the process; the program itself never does.
+// the process; so do hosts that must outlive a refused map (the mapinfo
+// tool's JSON report). The viewer program itself never does.
 #pragma once
 
 // Called before a report is printed; the shell registers LeaveGraphicsMode.
