@@ -1,6 +1,6 @@
 #include "view/view_state.h"
 
-#include <cmath>
+#include "view/angle_table.h"
 
 ViewState view_detail::viewState;
 
@@ -9,9 +9,8 @@ ViewState& state = view_detail::viewState;
 
 // p' = cos t p + sin t q, q' = -sin t p + cos t q on components (ip, iq).
 void RotatePair(double v[3], int ip, int iq, uint16_t angle) {
-  double t = AngleToRadians(angle);
-  double s = std::sin(t);
-  double c = std::cos(t);
+  double s = AngleSine(angle);
+  double c = AngleCosine(angle);
   double p = v[ip];
   double q = v[iq];
   v[ip] = c * p + s * q;
