@@ -1,0 +1,93 @@
+// The platform operations for the browser page (see web_display.h).
+#include "platform/web_display.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/dac.h"
+#include "platform/platform.h"
+
+namespace {
+// As on the VGA, the colour table and video memory survive mode switches.
+struct Machine {
+  DacState dac;
+  uint8_t video[ScreenBytes] = {};
+  uint32_t pixels[ScreenBytes] = {};  // RGBA, as the canvas takes it
+  int mode = VideoModeText;
+  std::string caption;  // the latest camera readout
+  bool captionPending = false;
+  double captionDueAt = 0;  // page time (ms) from which the next caption may show
+};
+
+Machine machine;
+
+// The JavaScript half; every hook is optional, so the module also runs
+// without a page.
+EM_JS(void, PageSetMode, (int graphics), {
+  if (Module.webDisplay) Module.webDisplay.setMode(graphics !== 0);
+});
+EM_JS(void, PageDraw, (const uint32_t* pixels), {
+  if (Module.webDisplay) Module.webDisplay.draw(pixels);
+});
+EM_JS(int, PageKeyCount, (), { return Module.webDisplay ? Module.webDisplay.keys.length : 0; });
+EM_JS(int, PageTakeKey, (), {
+  return Module.webDisplay && Module.webDisplay.keys.length > 0 ? Module.webDisplay.keys.shift() : 0;
+});
+EM_JS(void, PageCaption, (const char* text), {
+  if (Module.webDisplay) Module.webDisplay.caption(UTF8ToString(text));
+});
+
+// Pixels in memory order R, G, B, A: little-endian words 0xAABBGGRR.
+uint32_t ToRgba(const uint8_t rgb[3]) {
+  return 0xFF000000u | uint32_t{DacTo8Bit(rgb[2])} << 16 | uint32_t{DacTo8Bit(rgb[1])} << 8 |
+         uint32_t{DacTo8Bit(rgb[0])};
+}
+
+// The page's text follows the readout a few times a second, like the
+// window's title.
+void ShowPendingCaption() {
+  constexpr double CaptionInterval = 100;
+  double now = emscripten_get_now();
+  if (!machine.captionPending || now < machine.captionDueAt) return;
+  PageCaption(machine.caption.c_str());
+  machine.captionDueAt = now + CaptionInterval;
+  machine.captionPending = false;
+}
+}  // namespace
+
+const uint8_t* WebDisplayPixels() { return reinterpret_cast<const uint8_t*>(machine.pixels); }
+
+void SetVideoMode(int mode) {
+  machine.mode = mode;
+  PageSetMode(mode == VideoModeGraphics ? 1 : 0);
+  if (mode == VideoModeGraphics) {
+    machine.captionDueAt = 0;
+    machine.captionPending = !machine.caption.empty();
+  }
+}
+
+void WritePortByte(uint16_t port, uint8_t value) { DacWrite(machine.dac, port, value); }
+
+uint8_t* VideoMemory() { return machine.video; }
+
+void ShowVideoMemory() {
+  if (machine.mode != VideoModeGraphics) return;
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = ToRgba(machine.dac.entries[i]);
+  for (int i = 0; i < ScreenBytes; ++i) machine.pixels[i] = colours[machine.video[i]];
+  PageDraw(machine.pixels);
+  ShowPendingCaption();
+}
+
+bool KeyAvailable() { return PageKeyCount() > 0; }
+
+// The page never blocks: with no key waiting this is 0, which no key uses.
+uint8_t ReadKey() { return static_cast<uint8_t>(PageTakeKey()); }
+
+void SetCaption(const char* text) {
+  if (machine.caption == text) return;
+  machine.caption = text;
+  machine.captionPending = true;
+  ShowPendingCaption();
+}

@@ -1,0 +1,113 @@
+// The browser half of the web display (web_display.cpp): the canvas, the
+// keyboard and the animation frames. Linked into the module with --pre-js;
+// the page passes its canvas as Module.canvas.
+Module['webDisplay'] = (function () {
+  var PixelBytes = 320 * 200 * 4;
+  var MinimumFrameMs = 1000 / 70;  // the original display's rate
+  var keys = [];
+  var listening = false;
+  var context = null;
+  var image = null;
+  var frames = { step: null, running: false, paused: false, due: 0, generation: 0 };
+
+  // Key codes as the window takes them: printable characters as typed
+  // (layout and case respected), and Escape. Shortcuts with Control, Alt
+  // or Meta stay the browser's; AltGr characters are typed text.
+  function keyCode(event) {
+    if (event.key === 'Escape') return 27;
+    if (event.isComposing || typeof event.key !== 'string' || event.key.length !== 1) return -1;
+    var altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    if ((event.ctrlKey || event.metaKey || event.altKey) && !altGraph) return -1;
+    var code = event.key.charCodeAt(0);
+    return code >= 0x20 && code < 0x7f ? code : -1;
+  }
+
+  function onKeyDown(event) {
+    var target = event.target;
+    var tag = target && target.tagName;
+    if (tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || (target && target.isContentEditable)) return;
+    var code = keyCode(event);
+    if (code < 0) return;
+    keys.push(code);
+    event.preventDefault();  // space would scroll the page
+  }
+
+  // One chain of animation frames at a time: starting a new one ends the
+  // chain already waiting for its next callback.
+  function startFrames() {
+    var generation = ++frames.generation;
+    frames.due = 0;
+    function tick(now) {
+      if (generation !== frames.generation || !frames.running || frames.paused) return;
+      // At most one frame per animation frame, and no more than 70 a second
+      // on average: each frame is due a 70th of a second after the last was
+      // due (1 ms early counts as on time, for the display's jitter).
+      if (now >= frames.due - 1) {
+        frames.due = now - frames.due > MinimumFrameMs ? now + MinimumFrameMs : frames.due + MinimumFrameMs;
+        if (!runStep()) return;
+      }
+      requestAnimationFrame(tick);
+    }
+    requestAnimationFrame(tick);
+  }
+
+  function runStep() {
+    if (frames.step()) return true;
+    frames.running = false;
+    return false;
+  }
+
+  return {
+    keys: keys,
+    setMode: function (graphics) {
+      if (graphics && !listening && typeof document !== 'undefined') {
+        document.addEventListener('keydown', onKeyDown);
+        listening = true;
+      } else if (!graphics && listening) {
+        document.removeEventListener('keydown', onKeyDown);
+        listening = false;
+      }
+      keys.length = 0;
+    },
+    draw: function (pointer) {
+      var canvas = Module['canvas'];
+      if (!canvas) return;
+      if (!context) {
+        context = canvas.getContext('2d', { alpha: false });
+        image = context.createImageData(320, 200);
+      }
+      image.data.set(HEAPU8.subarray(pointer, pointer + PixelBytes));
+      context.putImageData(image, 0, 0);
+    },
+    caption: function (text) {
+      if (Module['onCaption']) Module['onCaption'](text);
+    },
+    // Runs step once per animation frame until it returns false (a quit
+    // key, a refusal) or stop() is called.
+    run: function (step) {
+      frames.step = step;
+      frames.running = true;
+      if (!frames.paused) startFrames();
+    },
+    stop: function () {
+      frames.running = false;
+    },
+    running: function () {
+      return frames.running;
+    },
+    // For tests and measurements: hold the animation frames, run frames
+    // directly, let them go again.
+    pause: function () {
+      frames.paused = true;
+    },
+    step: function (count) {
+      for (var i = 0; i < count && frames.running; ++i) runStep();
+      return frames.running;
+    },
+    resume: function () {
+      if (!frames.paused) return;
+      frames.paused = false;
+      if (frames.running) startFrames();
+    }
+  };
+})();

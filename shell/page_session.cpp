@@ -1,0 +1,161 @@
+#include "shell/page_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "common/command_line.h"
+#include "common/fatal.h"
+#include "map/loader.h"
+#include "shell/display.h"
+#include "shell/start_point.h"
+
+namespace {
+struct PageFatal {
+  int status;
+};
+
+[[noreturn]] void UnwindToPage(int status) { throw PageFatal{status}; }
+
+// While a step of the page runs, a fatal report unwinds to it.
+class FatalUnwinds {
+ public:
+  FatalUnwinds() {
+    SetFatalCleanup(LeaveGraphicsMode);
+    SetFatalExitHandler(UnwindToPage);
+  }
+  ~FatalUnwinds() { SetFatalExitHandler(nullptr); }
+  FatalUnwinds(const FatalUnwinds&) = delete;
+  FatalUnwinds& operator=(const FatalUnwinds&) = delete;
+};
+
+bool sessionOpen = false;
+std::string mapName;  // the readout keeps a pointer to it
+
+void EndSession() {
+  sessionOpen = false;
+  LeaveGraphicsMode();
+}
+
+// The shortest decimal that reads back (as --position reads it: a double,
+// then rounded to f32) as v: the fewest decimal places, or 9 significant
+// digits for values too small for that.
+std::string ShortestDecimal(float v) {
+  char text[64];
+  for (int places = 0; places <= 9; ++places) {
+    std::snprintf(text, sizeof text, "%.*f", places, static_cast<double>(v));
+    if (static_cast<float>(std::strtod(text, nullptr)) == v) return text;
+  }
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  return text;
+}
+
+std::string InOpenSpaceWarning(const float position[3]) {
+  std::string warning = ClosedStartWarning(position, true);
+  if (!warning.empty()) warning += "; Start puts it at the map's player start";
+  return warning;
+}
+}  // namespace
+
+bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error) {
+  bool havePosition = false, haveAngles = false;
+  while (!text.empty()) {
+    size_t end = text.find('&');
+    std::string_view part = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    size_t equals = part.find('=');
+    std::string_view name = part.substr(0, equals);
+    std::string_view value = equals == std::string_view::npos ? std::string_view() : part.substr(equals + 1);
+    double numbers[3];
+    if (name == "position" && !havePosition) {
+      // The bound keeps every coordinate a finite f32.
+      if (!ParseNumberList(value, 3, std::numeric_limits<float>::max(), numbers)) {
+        *error = "position wants X,Y,Z (three numbers), not '" + std::string(value) + "'";
+        return false;
+      }
+      for (int i = 0; i < 3; ++i) start->position[i] = static_cast<float>(numbers[i]);
+      havePosition = true;
+    } else if (name == "angles" && !haveAngles) {
+      bool ok = ParseNumberList(value, 3, 65535, numbers);
+      for (int i = 0; ok && i < 3; ++i) ok = numbers[i] >= 0 && numbers[i] == static_cast<int>(numbers[i]);
+      if (!ok) {
+        *error = "angles wants P,R,Y (whole numbers 0..65535), not '" + std::string(value) + "'";
+        return false;
+      }
+      start->angles = {static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
+                       static_cast<uint16_t>(numbers[2])};
+      haveAngles = true;
+    } else if (!part.empty()) {
+      *error = (name == "position" || name == "angles")
+                   ? std::string(name) + " is given twice"
+                   : "unknown part '" + std::string(part) + "' (position=X,Y,Z&angles=P,R,Y)";
+      return false;
+    }
+  }
+  return true;
+}
+
+PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
+  message->clear();
+  ViewerStart start;
+  if (!ParsePageView(request.view, &start, message)) return PageOutcome::Invalid;
+  FatalUnwinds unwinds;
+  EndSession();
+  try {
+    LoadBSPFile(request.mapPath);
+    *message = InOpenSpaceWarning(start.position);
+    mapName = request.mapName != nullptr ? request.mapName : "";
+    start.mapName = mapName.c_str();
+    EnterGraphicsMode();
+    LoadPaletteAndColourMap(request.palettePath, request.colourMapPath);
+    PrepareRenderer();
+    BeginViewer(start);
+  } catch (const PageFatal&) {
+    message->clear();
+    EndSession();
+    std::fflush(stdout);
+    return PageOutcome::Refused;
+  }
+  sessionOpen = true;
+  std::fflush(stdout);  // a version warning ends without a line end
+  return PageOutcome::Done;
+}
+
+PageOutcome RunPageFrame() {
+  if (!sessionOpen) return PageOutcome::Quit;
+  FatalUnwinds unwinds;
+  try {
+    if (ViewerFrame()) return PageOutcome::Done;
+  } catch (const PageFatal&) {
+    EndSession();
+    return PageOutcome::Refused;
+  }
+  EndSession();
+  return PageOutcome::Quit;
+}
+
+bool PageSessionOpen() { return sessionOpen; }
+
+PageOutcome MovePageCameraToMapStart(std::string* message) {
+  message->clear();
+  if (!sessionOpen) {
+    *message = "no map is open";
+    return PageOutcome::Invalid;
+  }
+  ViewerStart start;
+  std::string error;
+  if (!UseMapStart(&start, &error)) {
+    *message = mapName + ": " + error;
+    return PageOutcome::Invalid;
+  }
+  PlaceCamera(start.position, start.angles);
+  *message = ClosedStartWarning(start.position, true);
+  return PageOutcome::Done;
+}
+
+std::string PageViewText() {
+  const CameraState& camera = Camera();
+  return "position=" + ShortestDecimal(camera.position[0]) + "," + ShortestDecimal(camera.position[1]) +
+         "," + ShortestDecimal(camera.position[2]) + "&angles=" + std::to_string(camera.angles.pitch) +
+         "," + std::to_string(camera.angles.roll) + "," + std::to_string(camera.angles.yaw);
+}

@@ -1,0 +1,51 @@
+// The viewer in a browser page. A page cannot block, so vantry's run
+// sequence is taken in steps: opening a map loads it, enters graphics mode,
+// loads the palette and colour map, prepares the renderer and begins the
+// frame loop; the page then runs one frame at a time. A refused map ends
+// the session, not the page: the fatal reporters print their report as
+// always and then unwind to here (the program's own exit is not taken), so
+// the user can open another map.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/viewer.h"
+
+struct PageMapRequest {
+  const char* mapPath = nullptr;
+  const char* palettePath = "palette.lmp";
+  const char* colourMapPath = "colormap.lmp";
+  const char* mapName = "";  // named in the camera readout
+  std::string_view view;     // "position=X,Y,Z&angles=P,R,Y" (either part optional), or ""
+};
+
+enum class PageOutcome {
+  Done,     // opened, or the frame ran
+  Quit,     // a quit key ended the frame loop
+  Refused,  // a fatal report was printed; no map is open
+  Invalid,  // the request itself was wrong (see the message); nothing changed
+};
+
+// Ends the running session, if any, and opens the map. *message gets the
+// warning for a camera in solid space, or what was wrong with the view.
+PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message);
+
+// One pass of the frame loop. A quit key leaves graphics mode and ends the
+// session.
+PageOutcome RunPageFrame();
+
+bool PageSessionOpen();
+
+// Moves the running camera to the map's player start, as --start starts
+// it; the speeds are kept. Invalid, with the reason in *message, when there
+// is no map or it has no player start; *message may also get a warning.
+PageOutcome MovePageCameraToMapStart(std::string* message);
+
+// The running camera in the form the page's address carries it:
+// "position=X,Y,Z&angles=P,R,Y", each coordinate the shortest decimal that
+// reads back as the same value.
+std::string PageViewText();
+
+// Reads such a view into start. False with *error naming the bad part.
+bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error);

@@ -1,0 +1,273 @@
+// The page around the viewer: opens the demo map (or the map and view the
+// address names), maps the user opens or drops, the Start button, the camera
+// readout, and the address that follows the camera. The viewer itself, its
+// display and its keys are the module's (vantry.js, vantry.wasm).
+'use strict';
+
+(function () {
+  var canvas = document.getElementById('view');
+  var mapNameText = document.getElementById('map-name');
+  var readout = document.getElementById('readout');
+  var status = document.getElementById('status');
+  var fileInput = document.getElementById('open');
+  var startButton = document.getElementById('start');
+
+  var module = null;
+  var printed = [];      // lines the module printed during the current call
+  var demoColours = null; // the palette.lmp and colormap.lmp beside the page
+  var session = null;    // {dir, name, files}: the map on screen, kept for Start after a quit
+  var sessionCount = 0;
+  var addressDue = 0;    // when the address may next be rewritten
+  var addressTimer = 0;
+  var ErrorBanner = '************ ERROR ************';
+
+  function show(text, kind) {
+    status.textContent = text;
+    status.className = kind || '';
+  }
+
+  function focusView() {
+    canvas.focus({ preventScroll: true });
+  }
+
+  // The module's report, on one line: the error banner dropped.
+  function takePrinted() {
+    var lines = printed.filter(function (line) {
+      return line.trim() !== '' && line.trim() !== ErrorBanner;
+    });
+    printed = [];
+    return lines.join(' ');
+  }
+
+  function clearView() {
+    var context = canvas.getContext('2d', { alpha: false });
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+  }
+
+  // --- the address: ?map=NAME.bsp#position=X,Y,Z&angles=P,R,Y ---
+
+  var MapNamePattern = /^[A-Za-z0-9_][A-Za-z0-9_.-]*\.bsp$/i;
+
+  function viewText() {
+    return module.UTF8ToString(module.ccall('vantry_view', 'number', [], []));
+  }
+
+  function writeAddress() {
+    addressTimer = 0;
+    if (!session || !module.ccall('vantry_running', 'number', [], [])) return;
+    addressDue = performance.now() + 500;
+    var address = '?map=' + encodeURIComponent(session.name) + '#' + viewText();
+    // Replaced, not pushed: flying must not fill the history.
+    if (location.search + location.hash !== address) history.replaceState(null, '', address);
+  }
+
+  function addressLater() {
+    if (addressTimer) return;
+    addressTimer = setTimeout(writeAddress, Math.max(0, addressDue - performance.now()));
+  }
+
+  // --- running the viewer ---
+
+  function frame() {
+    var outcome = module.ccall('vantry_frame', 'number', [], []);
+    if (outcome === 0) return true;
+    if (outcome === 1) {
+      show('The viewer stopped (Escape or Q). Press Start or open a map to fly again.');
+    } else {
+      refused();
+    }
+    return false;
+  }
+
+  function refused() {
+    var report = takePrinted();
+    show(report || 'The map was refused.', 'error');
+    mapNameText.textContent = '';
+    readout.textContent = '';
+    session = null;
+    clearView();
+  }
+
+  // Opens the files of a session folder: 0 opened, 2 refused, 3 bad view.
+  function open(next, view) {
+    printed = [];
+    // From the map's own folder, as vantry runs beside its files: reports
+    // name the file as the user knows it.
+    module.FS.chdir(next.dir);
+    var outcome = module.ccall('vantry_open', 'number',
+      ['string', 'string', 'string', 'string', 'string'],
+      [next.name, 'palette.lmp', 'colormap.lmp', next.name, view]);
+    var message = module.UTF8ToString(module.ccall('vantry_message', 'number', [], []));
+    if (outcome === 3) {
+      show(message, 'error');
+      return outcome;
+    }
+    if (session && session.dir !== next.dir) removeSession(session);
+    if (outcome === 2) {
+      removeSession(next);
+      refused();
+      return outcome;
+    }
+    session = next;
+    mapNameText.textContent = next.name;
+    var notes = [takePrinted(), message].filter(function (text) { return text !== ''; });
+    show(notes.join(' '), notes.length ? 'warning' : '');
+    module.webDisplay.run(frame);
+    addressLater();
+    focusView();
+    return outcome;
+  }
+
+  // A fresh folder in the module's file system holding the map and its
+  // colour files under the names the viewer opens.
+  function newSession(name, map, palette, colourMap) {
+    var dir = '/maps/' + (++sessionCount);
+    module.FS.mkdirTree(dir);
+    module.FS.writeFile(dir + '/' + name, map);
+    module.FS.writeFile(dir + '/palette.lmp', palette);
+    module.FS.writeFile(dir + '/colormap.lmp', colourMap);
+    return { dir: dir, name: name };
+  }
+
+  function removeSession(old) {
+    [old.name, 'palette.lmp', 'colormap.lmp'].forEach(function (file) {
+      try { module.FS.unlink(old.dir + '/' + file); } catch (e) { /* already gone */ }
+    });
+    try { module.FS.rmdir(old.dir); } catch (e) { /* not empty or gone */ }
+  }
+
+  function fetchBytes(name) {
+    return fetch(name).then(function (response) {
+      if (!response.ok) {
+        throw new Error(name + ': not found beside the page (' + response.status + ' ' + response.statusText + ')');
+      }
+      return response.arrayBuffer();
+    }).then(function (buffer) { return new Uint8Array(buffer); });
+  }
+
+  // --- maps from the user's disk ---
+
+  function openFiles(fileList) {
+    var files = Array.prototype.slice.call(fileList);
+    var maps = files.filter(function (f) { return /\.bsp$/i.test(f.name); });
+    var named = function (wanted) {
+      return files.filter(function (f) { return f.name.toLowerCase() === wanted; })[0];
+    };
+    var others = files.filter(function (f) {
+      return maps.indexOf(f) < 0 && f !== named('palette.lmp') && f !== named('colormap.lmp');
+    });
+    if (maps.length !== 1) {
+      show(maps.length === 0 ? 'Open a .bsp map file (with its palette.lmp and colormap.lmp if it has its own).'
+                             : 'Open one .bsp map at a time.', 'error');
+      return Promise.resolve();
+    }
+    var read = function (file) {
+      return file.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); });
+    };
+    var palette = named('palette.lmp');
+    var colourMap = named('colormap.lmp');
+    return Promise.all([read(maps[0]), palette ? read(palette) : demoColours.palette,
+                        colourMap ? read(colourMap) : demoColours.colourMap])
+      .then(function (bytes) {
+        var outcome = open(newSession(maps[0].name, bytes[0], bytes[1], bytes[2]), '');
+        if (outcome === 0 && others.length) {
+          show('Not used: ' + others.map(function (f) { return f.name; }).join(', '), 'warning');
+        }
+      })
+      .catch(function (error) { show(maps[0].name + ': cannot be read (' + error.message + ')', 'error'); });
+  }
+
+  fileInput.addEventListener('change', function () {
+    if (!module) {
+      show('The viewer is still loading; open the map again in a moment.', 'error');
+    } else if (fileInput.files.length) {
+      openFiles(fileInput.files).then(focusView);
+    }
+    fileInput.value = '';
+  });
+
+  document.addEventListener('dragover', function (event) {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', function (event) {
+    event.preventDefault();
+    if (module && event.dataTransfer.files.length) openFiles(event.dataTransfer.files);
+  });
+
+  startButton.addEventListener('click', function () {
+    focusView();
+    if (!session) {
+      show('Open a map first.', 'error');
+      return;
+    }
+    if (!module.ccall('vantry_running', 'number', [], []) && open(session, '') !== 0) return;
+    var moved = module.ccall('vantry_start', 'number', [], []);
+    var message = module.UTF8ToString(module.ccall('vantry_message', 'number', [], []));
+    show(message, moved === 0 ? (message ? 'warning' : '') : 'error');
+    addressLater();
+  });
+
+  // --- start-up: the map and view of the address, else the demo map ---
+
+  function startPage() {
+    var query = new URLSearchParams(location.search);
+    var name = query.has('map') ? query.get('map') : 'demo.bsp';
+    var view;
+    try {
+      view = decodeURIComponent(location.hash.replace(/^#/, ''));
+    } catch (e) {
+      show('The address\'s view is not readable: ' + location.hash, 'error');
+      return;
+    }
+    if (!MapNamePattern.test(name)) {
+      show('map wants the name of a .bsp file beside the page, not \'' + name + '\'', 'error');
+      return;
+    }
+    Promise.all([fetchBytes('palette.lmp'), fetchBytes('colormap.lmp')])
+      .then(function (colours) {
+        demoColours = { palette: colours[0], colourMap: colours[1] };
+        return fetchBytes(name);
+      })
+      .then(function (map) {
+        open(newSession(name, map, demoColours.palette, demoColours.colourMap), view);
+      })
+      .catch(function (error) { show(error.message, 'error'); });
+  }
+
+  createVantry({
+    canvas: canvas,
+    print: function (line) { printed.push(line); },
+    printErr: function (line) { printed.push(line); },
+    onCaption: function (text) {
+      readout.textContent = text;
+      addressLater();
+    }
+  }).then(function (instance) {
+    module = instance;
+    window.vantryPage = testingHooks();
+    startPage();
+  });
+
+  // For the page's tests and measurements: hold the animation frames and
+  // run frames one at a time, and read what the viewer showed.
+  function testingHooks() {
+    var display = module.webDisplay;
+    return {
+      pause: display.pause,
+      resume: display.resume,
+      step: function (count) { return display.step(count); },
+      running: function () { return module.ccall('vantry_running', 'number', [], []) === 1; },
+      queueKeys: function (text) {
+        for (var i = 0; i < text.length; ++i) display.keys.push(text.charCodeAt(i));
+      },
+      indices: function () {
+        var pointer = module.ccall('vantry_video', 'number', [], []);
+        return Array.from(module.HEAPU8.subarray(pointer, pointer + 64000));
+      },
+      view: viewText,
+      mapName: function () { return session ? session.name : ''; }
+    };
+  }
+})();

@@ -1,0 +1,62 @@
+// The page's entry points, called from its script (page.js): open a map,
+// run a frame, move the camera to the map's start, and read the state the
+// page shows. Texts returned stay valid until the next call.
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/web_display.h"
+#include "shell/page_session.h"
+
+namespace {
+std::string message;
+std::string view;
+
+int Code(PageOutcome outcome) {
+  switch (outcome) {
+    case PageOutcome::Done: return 0;
+    case PageOutcome::Quit: return 1;
+    case PageOutcome::Refused: return 2;
+    case PageOutcome::Invalid: return 3;
+  }
+  return 3;
+}
+}  // namespace
+
+extern "C" {
+// 0 opened, 2 refused (the report was printed), 3 a bad view (vantry_message).
+EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePath,
+                                     const char* colourMapPath, const char* mapName,
+                                     const char* viewText) {
+  PageMapRequest request;
+  request.mapPath = mapPath;
+  request.palettePath = palettePath;
+  request.colourMapPath = colourMapPath;
+  request.mapName = mapName;
+  request.view = viewText;
+  return Code(OpenPageMap(request, &message));
+}
+
+// 0 the frame ran, 1 a quit key ended the viewer, 2 a fatal report ended it.
+EMSCRIPTEN_KEEPALIVE int vantry_frame() { return Code(RunPageFrame()); }
+
+// 0 moved, 3 not possible (vantry_message says why).
+EMSCRIPTEN_KEEPALIVE int vantry_start() { return Code(MovePageCameraToMapStart(&message)); }
+
+// 1 while a map is open and its frame loop runs.
+EMSCRIPTEN_KEEPALIVE int vantry_running() { return PageSessionOpen() ? 1 : 0; }
+
+// The warning or reason of the last call that gave one; "" when none.
+EMSCRIPTEN_KEEPALIVE const char* vantry_message() { return message.c_str(); }
+
+// "position=X,Y,Z&angles=P,R,Y" of the running camera.
+EMSCRIPTEN_KEEPALIVE const char* vantry_view() {
+  view = PageViewText();
+  return view.c_str();
+}
+
+// The 64000 palette indices last presented, and their RGBA picture.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_video() { return VideoMemory(); }
+EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_pixels() { return WebDisplayPixels(); }
+}
