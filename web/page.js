@@ -81,6 +81,7 @@
   }
 
   function refused() {
+    module.webDisplay.stop();
     var report = takePrinted();
     show(report || 'The map was refused.', 'error');
     mapNameText.textContent = '';

@@ -1,0 +1,237 @@
+// The page in a headless Chromium, compared with the native tools of the
+// host build: the demo map's first frame, real key presses, maps given to
+// the file input (and a damaged one), and views carried by the address.
+//
+// Environment (ctest sets it): VANTRY_WEB_BUILD (the web build folder, with
+// page/), VANTRY_HOST_BUILD (the native build: vantry-render, vantry-mkmap,
+// demo/), VANTRY_SOURCE_DIR; puppeteer-core on NODE_PATH.
+'use strict';
+
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+const { launchBrowser, openPage, serveFolders } = require('./browser.js');
+
+const webBuild = process.env.VANTRY_WEB_BUILD;
+const hostBuild = process.env.VANTRY_HOST_BUILD;
+const sourceDir = process.env.VANTRY_SOURCE_DIR;
+const pageDir = path.join(webBuild || '', 'page');
+const render = path.join(hostBuild || '', 'tools/render/vantry-render');
+const mkmap = path.join(hostBuild || '', 'tools/mkmap/vantry-mkmap');
+const demoDir = path.join(hostBuild || '', 'demo');
+
+let work;     // this run's files: the second map, colour files, native frames
+let server;
+let browser;
+
+function run(program, args, options = {}) {
+  const result = childProcess.spawnSync(program, args, { encoding: 'utf8', ...options });
+  return { status: result.status, output: (result.stdout || '') + (result.stderr || '') };
+}
+
+// The last frame of a native flight: its palette indices and its RGB.
+function nativeFrame({ map, palette, colourMap, position = '500,240,100', angles = '0,0,0', keys = [],
+                       frames = 1 }) {
+  const out = fs.mkdtempSync(path.join(work, 'frames-'));
+  const args = ['--frames', String(frames), '--position', position, '--angles', angles,
+                '--palette', palette, '--colormap', colourMap];
+  if (keys.length) args.push('--keys', keys.map((group) => group.replace(/\\/g, '\\\\').replace(/,/g, '\\,')).join(','));
+  const name = `frame-${String(frames - 1).padStart(4, '0')}`;
+  for (const format of ['raw', 'ppm']) {
+    const result = run(render, [...args, '--format', format, '--out', out, map]);
+    assert.equal(result.status, 0, result.output);
+  }
+  const ppm = fs.readFileSync(path.join(out, `${name}.ppm`));
+  return { indices: fs.readFileSync(path.join(out, `${name}.raw`)), rgb: ppm.subarray(ppm.length - 192000) };
+}
+
+// What the page shows now: the presented indices and the canvas's RGB.
+async function pageFrame(page) {
+  const shown = await page.evaluate(() => {
+    const canvas = document.getElementById('view');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, 320, 200).data;
+    let rgb = '';
+    for (let i = 0; i < rgba.length; i += 4) rgb += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return { indices: window.vantryPage.indices(), rgb: btoa(rgb) };
+  });
+  return { indices: Buffer.from(shown.indices), rgb: Buffer.from(shown.rgb, 'base64') };
+}
+
+function differing(a, b) {
+  let count = 0;
+  for (let i = 0; i < Math.max(a.length, b.length); ++i) count += a[i] !== b[i] ? 1 : 0;
+  return count;
+}
+
+function assertSameFrame(actual, expected, what) {
+  assert.equal(differing(actual.indices, expected.indices), 0, `${what}: palette indices differ`);
+  assert.equal(differing(actual.rgb, expected.rgb), 0, `${what}: canvas colours differ`);
+}
+
+async function status(page) {
+  return page.evaluate(() => ({ text: document.getElementById('status').textContent,
+                                kind: document.getElementById('status').className }));
+}
+
+// Holds the page's animation frames once the first frame is on the canvas.
+async function holdFrames(page) {
+  await page.waitForFunction(() => document.getElementById('readout').textContent !== '');
+  await page.evaluate(() => window.vantryPage.pause());
+}
+
+async function uploadAndStep(page, files, mapName) {
+  await page.evaluate(() => window.vantryPage.pause());
+  const input = await page.$('#open');
+  await input.uploadFile(...files);
+  await page.waitForFunction((name) => (window.vantryPage.mapName() === name && window.vantryPage.running()) ||
+    document.getElementById('status').className === 'error', {}, mapName);
+  await page.evaluate(() => window.vantryPage.step(1));
+}
+
+before(async () => {
+  for (const [name, value] of [['VANTRY_WEB_BUILD', webBuild], ['VANTRY_HOST_BUILD', hostBuild],
+                               ['VANTRY_SOURCE_DIR', sourceDir]]) {
+    assert.ok(value, `${name} is not set`);
+  }
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantry-page-test-'));
+  // A second map with its own start, and colour files of its own: the
+  // demo's palette turned to its negative.
+  const made = run(mkmap, [path.join(sourceDir, 'tests/web/two-rooms.layout'), path.join(work, 'two.bsp')]);
+  assert.equal(made.status, 0, made.output);
+  fs.mkdirSync(path.join(work, 'colours'));
+  const palette = Buffer.from(fs.readFileSync(path.join(demoDir, 'palette.lmp')).map((v) => 255 - v));
+  fs.writeFileSync(path.join(work, 'colours/palette.lmp'), palette);
+  fs.copyFileSync(path.join(demoDir, 'colormap.lmp'), path.join(work, 'colours/colormap.lmp'));
+  // A damaged map: the demo map cut short.
+  const demo = fs.readFileSync(path.join(demoDir, 'demo.bsp'));
+  fs.writeFileSync(path.join(work, 'broken.bsp'), demo.subarray(0, 5000));
+  server = await serveFolders([pageDir, work]);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+const demoColours = () => ({ palette: path.join(demoDir, 'palette.lmp'), colourMap: path.join(demoDir, 'colormap.lmp') });
+
+test('the page opens the demo map with the native first frame', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(demoDir, 'demo.bsp'), ...demoColours() }),
+                  'first frame');
+  const layout = await page.evaluate(() => ({
+    canvases: document.querySelectorAll('canvas').length,
+    fileInput: document.querySelector('canvas ~ input, #open') !== null,
+    mapName: document.getElementById('map-name').textContent,
+    readout: document.getElementById('readout').textContent,
+  }));
+  assert.deepEqual(layout, { canvases: 1, fileInput: true, mapName: 'demo.bsp',
+                             readout: 'demo.bsp  position 500.0,240.0,100.0  angles 0,0,0' });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('key presses move the camera exactly as the same keys in vantry-render', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  const historyLength = await page.evaluate(() => history.length);
+  // Each entry is pressed before one frame: group k waits at frame k's
+  // keyboard read. Shift+W, arrows and Control shortcuts reach no key code.
+  const presses = [['w', 'w', 'd'], [], ['ArrowUp'], ['Shift+W', 'v'], [], ['3', 'Control+c'],
+                   [], ['q', 'q'], [], [], ['a', ' '], ['x', 'c'], [], ['e'], []];
+  const groups = presses.map((keys) => keys.map((key) => ({ 'Shift+W': 'W', ArrowUp: '', 'Control+c': '' }[key] ?? key)).join(''));
+  for (const keys of presses) {
+    for (const key of keys) {
+      const [modifier, name] = key.includes('+') ? key.split('+') : [null, key];
+      if (modifier) await page.keyboard.down(modifier);
+      await page.keyboard.press(name);
+      if (modifier) await page.keyboard.up(modifier);
+    }
+    await page.evaluate(() => window.vantryPage.step(1));
+  }
+  await page.evaluate(() => window.vantryPage.step(1));
+  const expected = nativeFrame({ map: path.join(demoDir, 'demo.bsp'), ...demoColours(), keys: groups,
+                                 frames: presses.length + 1 });
+  assertSameFrame(await pageFrame(page), expected, `frame ${presses.length}`);
+  // The address follows the camera, replaced rather than pushed.
+  await page.waitForFunction(() => location.hash === '#' + window.vantryPage.view(), { timeout: 5000 });
+  assert.equal(await page.evaluate(() => history.length), historyLength);
+  assert.match(await page.evaluate(() => location.search), /^\?map=demo\.bsp$/);
+
+  // Escape stops the viewer; other keys then do nothing.
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => window.vantryPage.step(1)), false);
+  assert.equal(await page.evaluate(() => window.vantryPage.running()), false);
+  assert.match((await status(page)).text, /stopped/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a map given to the file input opens with its own colour files, and Start goes to its start',
+     async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  const colours = { palette: path.join(work, 'colours/palette.lmp'), colourMap: path.join(work, 'colours/colormap.lmp') };
+  await uploadAndStep(page, [path.join(work, 'two.bsp'), colours.palette, colours.colourMap], 'two.bsp');
+  assert.deepEqual(await status(page), { text: '', kind: '' });
+  assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(work, 'two.bsp'), ...colours }), 'two.bsp');
+
+  await page.click('#start');
+  await page.evaluate(() => window.vantryPage.step(1));
+  assert.equal(await page.evaluate(() => window.vantryPage.view()), 'position=200,300,80&angles=0,0,0');
+  assertSameFrame(await pageFrame(page),
+                  nativeFrame({ map: path.join(work, 'two.bsp'), ...colours, position: '200,300,80' }), 'at the start');
+  await page.waitForFunction(() => document.getElementById('readout').textContent ===
+    'two.bsp  position 200.0,300.0,80.0  angles 0,0,0', { timeout: 5000 });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a damaged map shows its one-line report, and a second map then opens', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  await uploadAndStep(page, [path.join(work, 'broken.bsp')], 'broken.bsp');
+  const native = run(render, ['--out', path.join(work, 'broken-frames'), 'broken.bsp'], { cwd: work });
+  assert.equal(native.status, 1, native.output);
+  const report = native.output.split('\n').filter((line) => line !== '' && !line.includes('*** ERROR ***'));
+  assert.equal(report.length, 1, native.output);
+  assert.deepEqual(await status(page), { text: report[0], kind: 'error' });
+  assert.equal(await page.evaluate(() => window.vantryPage.running()), false);
+  assert.equal(await page.evaluate(() => document.getElementById('map-name').textContent), '');
+
+  await uploadAndStep(page, [path.join(work, 'two.bsp')], 'two.bsp');
+  assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(work, 'two.bsp'), ...demoColours() }),
+                  'the map after the damaged one');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('an address names the map and the view it opens at; a bad value is reported', async () => {
+  const page = await openPage(browser, `${server.url}index.html?map=two.bsp#position=700.5,250,90&angles=1000,0,60000`);
+  await holdFrames(page);
+  assert.deepEqual(await status(page), { text: '', kind: '' });
+  assertSameFrame(await pageFrame(page),
+                  nativeFrame({ map: path.join(work, 'two.bsp'), ...demoColours(), position: '700.5,250,90',
+                                angles: '1000,0,60000' }), 'the address\'s view');
+  await page.close();
+
+  const bad = [
+    ['?map=demo.bsp#position=1,2', 'position wants X,Y,Z (three numbers), not \'1,2\''],
+    ['?map=demo.bsp#angles=0,0,70000', 'angles wants P,R,Y (whole numbers 0..65535), not \'0,0,70000\''],
+    ['?map=demo.bsp#zoom=2', 'unknown part \'zoom=2\' (position=X,Y,Z&angles=P,R,Y)'],
+    ['?map=..%2Fdemo.bsp', 'map wants the name of a .bsp file beside the page, not \'../demo.bsp\''],
+    ['?map=missing.bsp', 'missing.bsp: not found beside the page (404 Not Found)'],
+  ];
+  for (const [address, message] of bad) {
+    const shown = await openPage(browser, `${server.url}index.html${address}`);
+    assert.deepEqual(await status(shown), { text: message, kind: 'error' }, address);
+    assert.equal(await shown.evaluate(() => window.vantryPage.running()), false, address);
+    await shown.close();
+  }
+});
