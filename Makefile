@@ -1,16 +1,18 @@
 # make run      installs what is missing, builds the viewer and the demo map and opens it
 # make test     installs what is missing, builds from scratch and runs every test (plain with
-#               gcc, then with clang's AddressSanitizer and UndefinedBehaviorSanitizer), then
-#               runs each fuzzer for a minute
+#               gcc, the web page's under node and headless Chromium, then with clang's
+#               AddressSanitizer and UndefinedBehaviorSanitizer), then runs each fuzzer for a minute
 # make check    rebuilds incrementally and runs the tests (for development)
 # make install  builds and installs the programs, the demo map and the manual pages under
 #               PREFIX (default /usr/local)
 # make package  builds a Debian package in build/release/package/
+# make web      builds the viewer's web page in build/web/page (emscripten)
+# make serve    serves that page on 127.0.0.1 (PORT, default 8000)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: deps release run test check install package clean
+.PHONY: deps release run test check install package web serve clean
 
 deps:
 	@./scripts/install-deps
@@ -24,11 +26,17 @@ run: deps
 	@./scripts/quiet-build build/release vantry vantry_demo_map vantry_demo_colours
 	cd build/release/demo && ../shell/vantry demo.bsp
 
+# emcc finds its JavaScript parser (Debian's node-acorn) through NODE_PATH.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+
 test: deps
-	rm -rf build/test build/sanitize build/fuzz
+	rm -rf build/test build/sanitize build/fuzz build/test-web
 	cmake -S . -B build/test
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/test-web -DVANTRY_HOST_BUILD=$(CURDIR)/build/test
+	$(EMSCRIPTEN_ENV) cmake --build build/test-web -j $(JOBS)
+	ctest --test-dir build/test-web --output-on-failure
 	CC=clang CXX=clang++ cmake -S . -B build/sanitize -DVANTRY_SANITIZE=ON -DVANTRY_BENCH=OFF
 	cmake --build build/sanitize -j $(JOBS)
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
@@ -47,6 +55,18 @@ package: deps
 	@./scripts/quiet-build build/release all
 	cd build/release && cpack
 	@ls build/release/package/*.deb
+
+# The page needs a native build beside it: the camera's angle table and the
+# demo map come from there.
+web: deps
+	@./scripts/quiet-build build/release vantry_view vantry_demo_map vantry_demo_colours
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/web -DVANTRY_HOST_BUILD=$(CURDIR)/build/release
+	$(EMSCRIPTEN_ENV) cmake --build build/web -j $(JOBS) --target vantry_page vantry_page_files
+
+PORT ?= 8000
+serve: web
+	@echo "The page is at http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web/page
 
 clean:
 	rm -rf build
