@@ -72,11 +72,13 @@ Module['webDisplay'] = (function () {
     draw: function (pointer) {
       var canvas = Module['canvas'];
       if (!canvas) return;
-      if (!context) {
-        context = canvas.getContext('2d', { alpha: false });
-        image = context.createImageData(320, 200);
+      if (!context) context = canvas.getContext('2d', { alpha: false });
+      // The picture straight from the module's memory; a new view when the
+      // memory has grown (its buffer is then another).
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.pointer !== pointer) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, PixelBytes), 320, 200);
+        image.pointer = pointer;
       }
-      image.data.set(HEAPU8.subarray(pointer, pointer + PixelBytes));
       context.putImageData(image, 0, 0);
     },
     caption: function (text) {
