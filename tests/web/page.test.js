@@ -96,6 +96,9 @@ before(async () => {
                                ['VANTRY_SOURCE_DIR', sourceDir]]) {
     assert.ok(value, `${name} is not set`);
   }
+  for (const program of [render, mkmap]) {
+    assert.ok(fs.existsSync(program), `${program} is missing: the host build must have built the tools`);
+  }
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantry-page-test-'));
   // A second map with its own start, and colour files of its own: the
   // demo's palette turned to its negative.
