@@ -16,8 +16,6 @@ struct Machine {
   uint32_t pixels[ScreenBytes] = {};  // RGBA, as the canvas takes it
   int mode = VideoModeText;
   std::string caption;  // the latest camera readout
-  bool captionPending = false;
-  double captionDueAt = 0;  // page time (ms) from which the next caption may show
 };
 
 Machine machine;
@@ -44,16 +42,6 @@ uint32_t ToRgba(const uint8_t rgb[3]) {
          uint32_t{DacTo8Bit(rgb[0])};
 }
 
-// The page's text follows the readout a few times a second, like the
-// window's title.
-void ShowPendingCaption() {
-  constexpr double CaptionInterval = 100;
-  double now = emscripten_get_now();
-  if (!machine.captionPending || now < machine.captionDueAt) return;
-  PageCaption(machine.caption.c_str());
-  machine.captionDueAt = now + CaptionInterval;
-  machine.captionPending = false;
-}
 }  // namespace
 
 const uint8_t* WebDisplayPixels() { return reinterpret_cast<const uint8_t*>(machine.pixels); }
@@ -61,10 +49,6 @@ const uint8_t* WebDisplayPixels() { return reinterpret_cast<const uint8_t*>(mach
 void SetVideoMode(int mode) {
   machine.mode = mode;
   PageSetMode(mode == VideoModeGraphics ? 1 : 0);
-  if (mode == VideoModeGraphics) {
-    machine.captionDueAt = 0;
-    machine.captionPending = !machine.caption.empty();
-  }
 }
 
 void WritePortByte(uint16_t port, uint8_t value) { DacWrite(machine.dac, port, value); }
@@ -77,7 +61,6 @@ void ShowVideoMemory() {
   for (int i = 0; i < 256; ++i) colours[i] = ToRgba(machine.dac.entries[i]);
   for (int i = 0; i < ScreenBytes; ++i) machine.pixels[i] = colours[machine.video[i]];
   PageDraw(machine.pixels);
-  ShowPendingCaption();
 }
 
 bool KeyAvailable() { return PageKeyCount() > 0; }
@@ -85,9 +68,9 @@ bool KeyAvailable() { return PageKeyCount() > 0; }
 // The page never blocks: with no key waiting this is 0, which no key uses.
 uint8_t ReadKey() { return static_cast<uint8_t>(PageTakeKey()); }
 
+// The page shows the latest readout a few times a second (web_display.js).
 void SetCaption(const char* text) {
   if (machine.caption == text) return;
   machine.caption = text;
-  machine.captionPending = true;
-  ShowPendingCaption();
+  PageCaption(text);
 }

@@ -9,6 +9,8 @@ Module['webDisplay'] = (function () {
   var context = null;
   var image = null;
   var frames = { step: null, running: false, paused: false, due: 0, generation: 0 };
+  var CaptionIntervalMs = 100;
+  var caption = { text: '', timer: 0, due: 0 };
 
   // Key codes as the window takes them: printable characters as typed
   // (layout and case respected), and Escape. Shortcuts with Control, Alt
@@ -81,8 +83,16 @@ Module['webDisplay'] = (function () {
       }
       context.putImageData(image, 0, 0);
     },
+    // The page's line follows the readout a few times a second, and always
+    // ends on the latest, even when no frame follows.
     caption: function (text) {
-      if (Module['onCaption']) Module['onCaption'](text);
+      caption.text = text;
+      if (caption.timer) return;
+      caption.timer = setTimeout(function () {
+        caption.timer = 0;
+        caption.due = performance.now() + CaptionIntervalMs;
+        if (Module['onCaption']) Module['onCaption'](caption.text);
+      }, Math.max(0, caption.due - performance.now()));
     },
     // Runs step once per animation frame until it returns false (a quit
     // key, a refusal) or stop() is called.
