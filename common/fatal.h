@@ -5,7 +5,7 @@
 //
 // Tests and fuzzers install an exit handler that unwinds instead of ending
 // the process; so do hosts that must outlive a refused map (the mapinfo
-// tool's JSON report). The viewer program itself never does.
+// tool's JSON report, the web page). The viewer program itself never does.
 #pragma once
 
 // Called before a report is printed; the shell registers LeaveGraphicsMode.

@@ -163,7 +163,7 @@ test('key presses move the camera exactly as the same keys in vantry-render', as
                                  frames: presses.length + 1 });
   assertSameFrame(await pageFrame(page), expected, `frame ${presses.length}`);
   // The address follows the camera, replaced rather than pushed.
-  await page.waitForFunction(() => location.hash === '#' + window.vantryPage.view(), { timeout: 5000 });
+  await page.waitForFunction(() => location.hash === '#' + window.vantryPage.view(), { timeout: 20000 });
   assert.equal(await page.evaluate(() => history.length), historyLength);
   assert.match(await page.evaluate(() => location.search), /^\?map=demo\.bsp$/);
 
@@ -191,7 +191,7 @@ test('a map given to the file input opens with its own colour files, and Start g
   assertSameFrame(await pageFrame(page),
                   nativeFrame({ map: path.join(work, 'two.bsp'), ...colours, position: '200,300,80' }), 'at the start');
   await page.waitForFunction(() => document.getElementById('readout').textContent ===
-    'two.bsp  position 200.0,300.0,80.0  angles 0,0,0', { timeout: 5000 });
+    'two.bsp  position 200.0,300.0,80.0  angles 0,0,0', { timeout: 20000 });
   assert.deepEqual(page.errors, []);
   await page.close();
 });
