@@ -1,6 +1,7 @@
 // The page in a headless Chromium, compared with the native tools of the
 // host build: the demo map's first frame, real key presses, maps given to
-// the file input (and a damaged one), and views carried by the address.
+// the file input or dropped on the page (and a damaged one), and views
+// carried by the address.
 //
 // Environment (ctest sets it): VANTRY_WEB_BUILD (the web build folder, with
 // page/), VANTRY_HOST_BUILD (the native build: vantry-render, vantry-mkmap,
@@ -172,6 +173,10 @@ test('key presses move the camera exactly as the same keys in vantry-render', as
   assert.equal(await page.evaluate(() => window.vantryPage.step(1)), false);
   assert.equal(await page.evaluate(() => window.vantryPage.running()), false);
   assert.match((await status(page)).text, /stopped/);
+  // Start flies again, from the map's player start.
+  await page.click('#start');
+  assert.equal(await page.evaluate(() => window.vantryPage.running()), true);
+  assert.equal(await page.evaluate(() => window.vantryPage.view()), 'position=500,240,100&angles=0,0,0');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -208,9 +213,18 @@ test('a damaged map shows its one-line report, and a second map then opens', asy
   assert.equal(await page.evaluate(() => window.vantryPage.running()), false);
   assert.equal(await page.evaluate(() => document.getElementById('map-name').textContent), '');
 
-  await uploadAndStep(page, [path.join(work, 'two.bsp')], 'two.bsp');
+  // The second map is dropped on the page.
+  await page.evaluate(async () => {
+    const bytes = await (await fetch('two.bsp')).arrayBuffer();
+    const files = new DataTransfer();
+    files.items.add(new File([bytes], 'two.bsp'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => window.vantryPage.mapName() === 'two.bsp' && window.vantryPage.running());
+  await page.evaluate(() => window.vantryPage.step(1));
+  assert.deepEqual(await status(page), { text: '', kind: '' });
   assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(work, 'two.bsp'), ...demoColours() }),
-                  'the map after the damaged one');
+                  'the map dropped after the damaged one');
   assert.deepEqual(page.errors, []);
   await page.close();
 });
