@@ -15,7 +15,7 @@
   var module = null;
   var printed = [];      // lines the module printed during the current call
   var demoColours = null; // the palette.lmp and colormap.lmp beside the page
-  var session = null;    // {dir, name, files}: the map on screen, kept for Start after a quit
+  var session = null;    // {dir, name}: the map on screen, kept for Start after a quit
   var sessionCount = 0;
   var addressDue = 0;    // when the address may next be rewritten
   var addressTimer = 0;
@@ -47,7 +47,8 @@
 
   // --- the address: ?map=NAME.bsp#position=X,Y,Z&angles=P,R,Y ---
 
-  var MapNamePattern = /^[A-Za-z0-9_][A-Za-z0-9_.-]*\.bsp$/i;
+  // A file of the page's own folder: no folder part, not hidden.
+  var MapNamePattern = /^[^\/\\.][^\/\\]*\.bsp$/i;
 
   function viewText() {
     return module.UTF8ToString(module.ccall('vantry_view', 'number', [], []));
@@ -101,6 +102,8 @@
       [next.name, 'palette.lmp', 'colormap.lmp', next.name, view]);
     var message = module.UTF8ToString(module.ccall('vantry_message', 'number', [], []));
     if (outcome === 3) {
+      if (!session || session.dir !== next.dir) removeSession(next);
+      if (session) module.FS.chdir(session.dir);
       show(message, 'error');
       return outcome;
     }
@@ -139,11 +142,14 @@
   }
 
   function fetchBytes(name) {
-    return fetch(name).then(function (response) {
+    return fetch(encodeURIComponent(name)).then(function (response) {
       if (!response.ok) {
-        throw new Error(name + ': not found beside the page (' + response.status + ' ' + response.statusText + ')');
+        var why = ' (' + response.status + ' ' + response.statusText + ')';
+        throw new Error(name + (response.status === 404 ? ': not found beside the page' : ': cannot be fetched') + why);
       }
       return response.arrayBuffer();
+    }, function (error) {
+      throw new Error(name + ': cannot be fetched (' + error.message + ')');
     }).then(function (buffer) { return new Uint8Array(buffer); });
   }
 
@@ -168,6 +174,10 @@
     };
     var palette = named('palette.lmp');
     var colourMap = named('colormap.lmp');
+    if ((!palette || !colourMap) && !demoColours) {
+      show('This page\'s folder has no palette.lmp and colormap.lmp: open them with the map.', 'error');
+      return Promise.resolve();
+    }
     return Promise.all([read(maps[0]), palette ? read(palette) : demoColours.palette,
                         colourMap ? read(colourMap) : demoColours.colourMap])
       .then(function (bytes) {
