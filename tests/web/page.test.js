@@ -35,18 +35,18 @@ function run(program, args, options = {}) {
 
 // The last frame of a native flight: its palette indices and its RGB.
 function nativeFrame({ map, palette, colourMap, position = '500,240,100', angles = '0,0,0', keys = [],
-                       frames = 1 }) {
-  const out = fs.mkdtempSync(path.join(work, 'frames-'));
-  const args = ['--frames', String(frames), '--position', position, '--angles', angles,
-                '--palette', palette, '--colormap', colourMap];
+                       frames = 1, start = false }) {
+  const args = ['--frames', String(frames), '--palette', palette, '--colormap', colourMap,
+                ...(start ? ['--start'] : ['--position', position, '--angles', angles])];
   if (keys.length) args.push('--keys', keys.map((group) => group.replace(/\\/g, '\\\\').replace(/,/g, '\\,')).join(','));
-  const name = `frame-${String(frames - 1).padStart(4, '0')}`;
+  const last = {};
   for (const format of ['raw', 'ppm']) {
+    const out = fs.mkdtempSync(path.join(work, 'frames-'));
     const result = run(render, [...args, '--format', format, '--out', out, map]);
     assert.equal(result.status, 0, result.output);
+    last[format] = fs.readFileSync(path.join(out, `frame-${String(frames - 1).padStart(4, '0')}.${format}`));
   }
-  const ppm = fs.readFileSync(path.join(out, `${name}.ppm`));
-  return { indices: fs.readFileSync(path.join(out, `${name}.raw`)), rgb: ppm.subarray(ppm.length - 192000) };
+  return { indices: last.raw, rgb: last.ppm.subarray(last.ppm.length - 192000) };
 }
 
 // What the page shows now: the presented indices and the canvas's RGB.
@@ -193,8 +193,8 @@ test('a map given to the file input opens with its own colour files, and Start g
   await page.click('#start');
   await page.evaluate(() => window.vantryPage.step(1));
   assert.equal(await page.evaluate(() => window.vantryPage.view()), 'position=200,300,80&angles=0,0,0');
-  assertSameFrame(await pageFrame(page),
-                  nativeFrame({ map: path.join(work, 'two.bsp'), ...colours, position: '200,300,80' }), 'at the start');
+  assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(work, 'two.bsp'), ...colours, start: true }),
+                  'at the start, as vantry-render --start');
   await page.waitForFunction(() => document.getElementById('readout').textContent ===
     'two.bsp  position 200.0,300.0,80.0  angles 0,0,0', { timeout: 20000 });
   assert.deepEqual(page.errors, []);
