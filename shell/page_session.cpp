@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 #include "common/command_line.h"
 #include "common/fatal.h"
@@ -68,9 +67,9 @@ bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error
     std::string_view value = equals == std::string_view::npos ? std::string_view() : part.substr(equals + 1);
     double numbers[3];
     if (name == "position" && !havePosition) {
-      // The bound keeps every coordinate a finite f32.
-      if (!ParseNumberList(value, 3, std::numeric_limits<float>::max(), numbers)) {
-        *error = "position wants X,Y,Z (three numbers), not '" + std::string(value) + "'";
+      // As --position takes it: beyond 1e9 is no place in any map.
+      if (!ParseNumberList(value, 3, 1e9, numbers)) {
+        *error = "position wants X,Y,Z: three numbers of at most 1e9 in size, not '" + std::string(value) + "'";
         return false;
       }
       for (int i = 0; i < 3; ++i) start->position[i] = static_cast<float>(numbers[i]);
@@ -79,7 +78,7 @@ bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error
       bool ok = ParseNumberList(value, 3, 65535, numbers);
       for (int i = 0; ok && i < 3; ++i) ok = numbers[i] >= 0 && numbers[i] == static_cast<int>(numbers[i]);
       if (!ok) {
-        *error = "angles wants P,R,Y (whole numbers 0..65535), not '" + std::string(value) + "'";
+        *error = "angles wants P,R,Y as whole numbers 0..65535, not '" + std::string(value) + "'";
         return false;
       }
       start->angles = {static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),

@@ -133,7 +133,7 @@ TEST(PageSession, ABadViewChangesNothingAndAClosedStartIsWarnedOf) {
   std::string message;
   ASSERT_EQ(Open(room, InsideView, &message), PageOutcome::Done);
   EXPECT_EQ(Open(room, "position=1,2&angles=0,0,0", &message), PageOutcome::Invalid);
-  EXPECT_EQ(message, "position wants X,Y,Z (three numbers), not '1,2'");
+  EXPECT_EQ(message, "position wants X,Y,Z: three numbers of at most 1e9 in size, not '1,2'");
   EXPECT_TRUE(PageSessionOpen());
   EXPECT_EQ(RunPageFrame(), PageOutcome::Done);
 
@@ -173,12 +173,12 @@ TEST(PageSession, TheViewTextReadsBackAsTheSameCamera) {
   const char* views[] = {
       "position=128,40,128&angles=0,0,0",
       "position=0.1,-2.5,130.25&angles=1,2,65535",
-      "position=1.00000001e-20,3.40282e+38,-0&angles=0,0,0",
+      "position=1.00000001e-20,987654321,-0&angles=0,0,0",
   };
   const char* expected[] = {
       "position=128,40,128&angles=0,0,0",
       "position=0.1,-2.5,130.25&angles=1,2,65535",
-      "position=1.00000005e-20,340282001837565597733306976381245063168,-0&angles=0,0,0",
+      "position=1.00000005e-20,987654336,-0&angles=0,0,0",
   };
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(Open(room, views[i], &message), PageOutcome::Done) << message;
@@ -200,12 +200,13 @@ TEST(ParsePageView, TakesEitherPartAndNamesWhatIsWrong) {
       {"position=1,2.5,-3", nullptr},
       {"angles=0,0,16384", nullptr},
       {"angles=1,2,3&position=4,5,6", nullptr},
-      {"position=1,2", "position wants X,Y,Z (three numbers), not '1,2'"},
-      {"position=1,2,nan", "position wants X,Y,Z (three numbers), not '1,2,nan'"},
-      {"position", "position wants X,Y,Z (three numbers), not ''"},
-      {"angles=0,0,65536", "angles wants P,R,Y (whole numbers 0..65535), not '0,0,65536'"},
-      {"angles=0,0.5,0", "angles wants P,R,Y (whole numbers 0..65535), not '0,0.5,0'"},
-      {"angles=-1,0,0", "angles wants P,R,Y (whole numbers 0..65535), not '-1,0,0'"},
+      {"position=1,2", "position wants X,Y,Z: three numbers of at most 1e9 in size, not '1,2'"},
+      {"position=1,2,nan", "position wants X,Y,Z: three numbers of at most 1e9 in size, not '1,2,nan'"},
+      {"position", "position wants X,Y,Z: three numbers of at most 1e9 in size, not ''"},
+      {"position=0,0,2e9", "position wants X,Y,Z: three numbers of at most 1e9 in size, not '0,0,2e9'"},
+      {"angles=0,0,65536", "angles wants P,R,Y as whole numbers 0..65535, not '0,0,65536'"},
+      {"angles=0,0.5,0", "angles wants P,R,Y as whole numbers 0..65535, not '0,0.5,0'"},
+      {"angles=-1,0,0", "angles wants P,R,Y as whole numbers 0..65535, not '-1,0,0'"},
       {"position=1,2,3&position=1,2,3", "position is given twice"},
       {"zoom=2", "unknown part 'zoom=2' (position=X,Y,Z&angles=P,R,Y)"},
   };

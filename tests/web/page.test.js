@@ -239,8 +239,8 @@ test('an address names the map and the view it opens at; a bad value is reported
   await page.close();
 
   const bad = [
-    ['?map=demo.bsp#position=1,2', 'position wants X,Y,Z (three numbers), not \'1,2\''],
-    ['?map=demo.bsp#angles=0,0,70000', 'angles wants P,R,Y (whole numbers 0..65535), not \'0,0,70000\''],
+    ['?map=demo.bsp#position=1,2', 'position wants X,Y,Z: three numbers of at most 1e9 in size, not \'1,2\''],
+    ['?map=demo.bsp#angles=0,0,70000', 'angles wants P,R,Y as whole numbers 0..65535, not \'0,0,70000\''],
     ['?map=demo.bsp#zoom=2', 'unknown part \'zoom=2\' (position=X,Y,Z&angles=P,R,Y)'],
     ['?map=..%2Fdemo.bsp', 'map wants the name of a .bsp file beside the page, not \'../demo.bsp\''],
     ['?map=missing.bsp', 'missing.bsp: not found beside the page (404 Not Found)'],
