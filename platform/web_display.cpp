@@ -1,6 +1,13 @@
-// The platform operations for the browser page (see web_display.h).
-#include "platform/web_display.h"
-
+// The web display: platform.h in a browser page, built with emscripten.
+// Mode 0x13 is the page's canvas (320 x 200, the video memory expanded
+// through the colour table into RGBA); mode 3 leaves the canvas showing its
+// last picture and stops taking keys. Keys come from the page's keyboard
+// events as the window takes them (characters as typed, and Escape); the
+// caption goes to the page a few times a second.
+//
+// The JavaScript half (web_display.js, linked with --pre-js) draws, listens
+// to the keyboard and runs the frames: a page cannot block, so the frame
+// loop's step runs once per animation frame, at most 70 times a second.
 #include <emscripten.h>
 
 #include <string>
@@ -43,8 +50,6 @@ uint32_t ToRgba(const uint8_t rgb[3]) {
 }
 
 }  // namespace
-
-const uint8_t* WebDisplayPixels() { return reinterpret_cast<const uint8_t*>(machine.pixels); }
 
 void SetVideoMode(int mode) {
   machine.mode = mode;

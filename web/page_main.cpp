@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/web_display.h"
 #include "shell/page_session.h"
 
 namespace {
@@ -56,7 +55,6 @@ EMSCRIPTEN_KEEPALIVE const char* vantry_view() {
   return view.c_str();
 }
 
-// The 64000 palette indices last presented, and their RGBA picture.
+// The 64000 palette indices last presented.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_video() { return VideoMemory(); }
-EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_pixels() { return WebDisplayPixels(); }
 }
