@@ -94,7 +94,9 @@ int RunCommand(const std::string& command, std::string* output) {
 
 std::string TemporaryFolder(const std::string& name) {
   const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "vantry-tests" /
+  // Inside the build folder: test runs of other build folders (another clone,
+  // the sanitized build) never share or remove each other's files.
+  std::filesystem::path dir = std::filesystem::path(VANTRY_BINARY_DIR) / "test-scratch" /
                               (std::string(info->test_suite_name()) + "." + info->name() + "." + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);

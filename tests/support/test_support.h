@@ -69,7 +69,8 @@ Flight SharedFlight(const std::string& mapPath);
 // returns its exit status (-1 when it did not exit normally).
 int RunCommand(const std::string& command, std::string* output);
 
-// A fresh empty folder under the test's temporary directory.
+// A fresh empty folder for the calling test, in the build folder's
+// test-scratch/.
 std::string TemporaryFolder(const std::string& name);
 
 // Special files in a scratch folder, for the file-handling tests: a FIFO, and
