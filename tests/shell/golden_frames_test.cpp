@@ -177,3 +177,28 @@ TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
        {"ww", "", "", "d", "", "", "", "", "a", "", "v", "", "", "r", "3", "", "", "q", "", "e"}},
   });
 }
+
+// The heavy benchmark maps (bench/maps): many faces per frame, a surface
+// cache under pressure, coarse mip levels and short spans.
+TEST(GoldenFrames, HeavyMapFramesMatchTheFramesKeptBesideTheTests) {
+  std::string maps = std::string(VANTRY_BINARY_DIR) + "/bench/maps";
+  for (const char* name : {"grid", "grid-novis", "field"}) {
+    if (!std::filesystem::exists(maps + "/" + name + ".bsp")) {
+      GTEST_SKIP() << "the heavy benchmark maps were not built";
+    }
+  }
+  CompareWithKeptFrames(SharedFlight(maps + "/grid.bsp"), {
+      {"grid-middle", {3968, 3968, 100}, {0, 0, 0}, 1, {}},
+      {"grid-spin", {3968, 3968, 100}, {0, 0, 0}, 40, {"dd"}},
+      {"grid-corner", {40, 40, 120}, {0, 0, 8192}, 1, {}},
+      {"grid-flight", {3968, 3968, 100}, {0, 0, 0}, 40,
+       {"wwww", "", "", "d", "", "", "", "", "", "", "v", "", "", "", "", "a", "r", "3", "", "q"}},
+  });
+  CompareWithKeptFrames(SharedFlight(maps + "/grid-novis.bsp"), {
+      {"grid-novis-middle", {3968, 3968, 100}, {0, 0, 16384}, 1, {}},
+  });
+  CompareWithKeptFrames(SharedFlight(maps + "/field.bsp"), {
+      {"field-corner", {100, 100, 1200}, {3000, 0, 8192}, 1, {}},
+      {"field-spin", {2048, 2048, 1100}, {2500, 0, 0}, 24, {"dd"}},
+  });
+}
