@@ -14,6 +14,35 @@ namespace {
 SurfaceCache cache;
 
 int32_t Charge(const TextureView& header) { return header.width * header.height + SurfaceHeaderCharge; }
+
+// Where the block of entry e, the newest in the ring, goes. Blocks follow one
+// another in the order of the entries, so the arena's live bytes run from the
+// oldest entry's block to arenaHead, possibly wrapping once round its end; a
+// block that does not fit before the end starts again at the beginning.
+uint8_t* PlaceBlock(int32_t e, size_t bytes) {
+  if (cache.arena == nullptr) {
+    cache.arena = static_cast<uint8_t*>(std::malloc(SurfaceArenaBytes));
+    if (cache.arena == nullptr) FatalError("Out of memory for the surface cache");
+  }
+  size_t at = cache.arenaHead;
+  if (cache.tail == e) {
+    at = 0;  // no other live block
+  } else {
+    size_t oldest = static_cast<size_t>(reinterpret_cast<uint8_t*>(cache.entries[cache.tail].block) -
+                                        cache.arena);
+    size_t room;
+    if (at > oldest) {
+      if (SurfaceArenaBytes - at < bytes) at = 0;
+      room = at == 0 ? oldest : SurfaceArenaBytes - at;
+    } else {
+      room = oldest - at;
+    }
+    // The arena's size makes this impossible; it is checked all the same.
+    if (room < bytes) FatalError("The surface cache's arena is full");
+  }
+  cache.arenaHead = at + bytes;
+  return cache.arena + at;
+}
 }  // namespace
 
 const SurfaceCache& SurfaceCacheState() { return cache; }
@@ -22,6 +51,7 @@ void ResetSurfaceCache() {
   // Empty at program start; a later map (tests, tools) starts from scratch too.
   while (cache.head != cache.tail) EvictOldestSurface();
   cache.head = cache.tail = 0;
+  cache.arenaHead = 0;
   cache.counters = SurfaceCacheCounters{};
   cache.faceSlots.assign(static_cast<size_t>(Map().faceCount), -1);
 }
@@ -31,8 +61,7 @@ void FreeCacheEntry(int32_t entry) {
   // A clear flag leaves the slot alone: it may point at a newer surface.
   if (e.inUse) cache.faceSlots[e.face] = -1;
   cache.bytesInUse -= Charge(e.block->header);
-  std::free(e.block);
-  e.block = nullptr;
+  e.block = nullptr;  // its bytes in the arena are free once the tail has passed them
   ++cache.counters.evictions;
 }
 
@@ -48,11 +77,11 @@ int32_t AllocateSurface(int32_t texelBytes) {
   cache.head = (cache.head + 1) & (CacheEntryCount - 1);
   int32_t size = texelBytes + SurfaceHeaderCharge;
   while (cache.bytesInUse + size > CacheByteBudget) EvictOldestSurface();
-  void* memory = std::malloc(sizeof(SurfaceBlock) + static_cast<size_t>(texelBytes));
-  if (memory == nullptr) FatalError("Out of memory for a surface of %d texels", texelBytes);
+  void* memory = PlaceBlock(e, SurfaceBlockBytes(texelBytes));
   // The header matches the charge until the caller sets the real size.
   cache.entries[e].block = new (memory) SurfaceBlock{{nullptr, texelBytes, 1}};
   cache.bytesInUse += size;
+  if (cache.bytesInUse > cache.counters.peakBytesInUse) cache.counters.peakBytesInUse = cache.bytesInUse;
   return e;
 }
 

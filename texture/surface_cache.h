@@ -1,24 +1,50 @@
-// The surface cache: lit surfaces kept from frame to frame in a ring of 1024
-// entries (at most 1023 live) and a budget of 1 MB, evicted first in, first
-// out. GetSurface is the only way in.
+// The surface cache: lit surfaces kept from frame to frame in a ring of
+// 16384 entries (at most 16383 live) and a budget of 16 MB, evicted first
+// in, first out. GetSurface is the only way in.
+//
+// Both capacities are sized so that the surfaces of one frame of a heavy map
+// (tens of thousands of faces, a few thousand drawn) fit: a still camera
+// then builds nothing after its first frame. The blocks live in one arena
+// that the cache owns, used as a ring in the same first-in, first-out order
+// as the entries, so building a surface allocates nothing from the heap and
+// the cache's memory stays fixed however surface sizes vary.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "texture/span.h"
 
-inline constexpr int32_t CacheEntryCount = 1024;
-inline constexpr int32_t CacheByteBudget = 1048576;
+inline constexpr int32_t CacheEntryCount = 16384;
+inline constexpr int32_t CacheByteBudget = 16 * 1048576;
 inline constexpr int32_t MaxSurfaceExtent = 256;
 // Each block is charged its texels plus this, whatever its header takes.
 inline constexpr int32_t SurfaceHeaderCharge = 12;
 
-// A heap block: the surface's TextureView, then its width x height texels.
+// A block of the arena: the surface's TextureView, then its width x height
+// texels.
 struct SurfaceBlock {
   TextureView header;
   uint8_t* Texels() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
+
+// Bytes a block of texelBytes texels takes in the arena: the header and the
+// texels, rounded up so that the next block's header stays aligned.
+inline constexpr size_t SurfaceBlockBytes(int32_t texelBytes) {
+  return (sizeof(SurfaceBlock) + static_cast<size_t>(texelBytes) + alignof(SurfaceBlock) - 1) &
+         ~(alignof(SurfaceBlock) - 1);
+}
+
+// The arena holds every set of live blocks that the budget and the ring
+// allow: their charges, what each block takes beyond its charge, and room
+// for two of the largest blocks, which is what first-in, first-out use of a
+// ring can leave unusable at its ends.
+inline constexpr size_t SurfaceArenaBytes =
+    static_cast<size_t>(CacheByteBudget) +
+    static_cast<size_t>(CacheEntryCount) *
+        (SurfaceBlockBytes(0) + alignof(SurfaceBlock) - SurfaceHeaderCharge) +
+    2 * SurfaceBlockBytes(MaxSurfaceExtent * MaxSurfaceExtent);
 
 struct CacheEntry {
   int32_t face;
@@ -35,6 +61,7 @@ struct SurfaceCacheCounters {
   uint64_t fallbacks = 0;  // faces drawn from their texture's own level
   uint64_t evictions = 0;
   uint64_t texelsBuilt = 0;
+  int32_t peakBytesInUse = 0;  // the largest bytesInUse so far
 };
 
 struct SurfaceCache {
@@ -44,6 +71,8 @@ struct SurfaceCache {
   int32_t tail = 0;  // the oldest live entry; empty when head == tail
   int32_t bytesInUse = 0;
   SurfaceCacheCounters counters;
+  uint8_t* arena = nullptr;  // SurfaceArenaBytes, taken at the first allocation
+  size_t arenaHead = 0;      // where the next block goes, unless it must wrap
 };
 
 // Every face starts without a surface; faceSlots is sized for the loaded map.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
 
@@ -82,20 +84,23 @@ TEST_F(Cache, OverLargeSurfaceFallsBackToTheTexture) {
   EXPECT_EQ(view.height, 8);
 }
 
-TEST_F(Cache, RingHoldsAtMost1023Entries) {
-  for (int i = 0; i < 1023; ++i) AllocateSurface(1);
+TEST_F(Cache, RingHoldsOneEntryLessThanItHas) {
+  const int32_t live = CacheEntryCount - 1;
+  for (int i = 0; i < live; ++i) AllocateSurface(1);
   EXPECT_EQ(cache.tail, 0);
-  EXPECT_EQ(cache.bytesInUse, 1023 * 13);
+  EXPECT_EQ(cache.bytesInUse, live * 13);
   AllocateSurface(1);  // evicts the oldest though the budget has room
   EXPECT_EQ(cache.tail, 1);
   EXPECT_EQ(cache.head, 0);
-  EXPECT_EQ(cache.bytesInUse, 1023 * 13);
+  EXPECT_EQ(cache.bytesInUse, live * 13);
 }
 
 TEST_F(Cache, ByteBudgetEvictsUntilTheChargeFits) {
-  // Fill to 100 bytes below the budget: 15 blocks of 65536 + 12 and one filler.
-  for (int i = 0; i < 15; ++i) AllocateSurface(65536);
+  // Fill to 100 bytes below the budget: blocks of 65536 + 12 and one filler.
+  const int32_t blocks = (CacheByteBudget - 100) / (65536 + 12);
+  for (int i = 0; i < blocks; ++i) AllocateSurface(65536);
   int32_t filler = CacheByteBudget - 100 - cache.bytesInUse - SurfaceHeaderCharge;
+  ASSERT_GT(filler, 0);
   AllocateSurface(filler);
   ASSERT_EQ(cache.bytesInUse, CacheByteBudget - 100);
   AllocateSurface(64 * 64);  // needs 4108: evicts the oldest block
@@ -106,6 +111,37 @@ TEST_F(Cache, ByteBudgetEvictsUntilTheChargeFits) {
   AllocateSurface(room);
   EXPECT_EQ(cache.bytesInUse, CacheByteBudget);
   EXPECT_EQ(cache.tail, 1);
+  EXPECT_EQ(cache.counters.peakBytesInUse, CacheByteBudget);
+}
+
+// Blocks of changing sizes go round the arena many times; every live block
+// stays inside it and keeps its texels while later blocks are written.
+TEST_F(Cache, LiveBlocksNeverOverlapAsTheArenaWraps) {
+  uint32_t random = 12345;
+  auto next = [&random] {
+    random = random * 1103515245u + 12345u;
+    return random >> 8;
+  };
+  auto fill = [](int32_t entry) { return static_cast<uint8_t>(entry * 7 + 1); };
+  for (int i = 0; i < 6000; ++i) {
+    // Mostly small blocks (many entries live), now and then a large one.
+    int32_t texels = next() % 8 == 0 ? 1 + static_cast<int32_t>(next() % 65536)
+                                     : 1 + static_cast<int32_t>(next() % 2048);
+    int32_t e = AllocateSurface(texels);
+    SurfaceBlock* block = cache.entries[e].block;
+    ASSERT_GE(reinterpret_cast<uint8_t*>(block), cache.arena);
+    ASSERT_LE(reinterpret_cast<uint8_t*>(block) + SurfaceBlockBytes(texels),
+              cache.arena + SurfaceArenaBytes);
+    std::fill(block->Texels(), block->Texels() + texels, fill(e));
+    ASSERT_LE(cache.bytesInUse, CacheByteBudget);
+    if (i % 500 != 499) continue;
+    for (int32_t k = cache.tail; k != cache.head; k = (k + 1) & (CacheEntryCount - 1)) {
+      SurfaceBlock* live = cache.entries[k].block;
+      int32_t n = live->header.width * live->header.height;
+      for (int32_t t = 0; t < n; t += 97) ASSERT_EQ(live->Texels()[t], fill(k)) << "entry " << k;
+    }
+  }
+  EXPECT_GT(cache.counters.evictions, 1000u);
 }
 
 TEST_F(Cache, EvictingAnEmptyRingChangesNothing) {
