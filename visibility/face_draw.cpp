@@ -1,5 +1,8 @@
 #include "visibility/face_draw.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/stage_clock.h"
 #include "map/map_data.h"
 #include "texture/gradients.h"
@@ -12,6 +15,19 @@ namespace {
 ViewVertex faceVertexPool[FaceVertexPoolSize];
 ViewVertex* clipVertexTable[FaceVertexPoolSize];
 FaceDrawCounters counters;
+
+// The vertices prepared in the frame under way, by map vertex. The faces of
+// a frame share most of their vertices, and what PrepareVertex makes of one
+// depends only on its position and the view, so each is prepared once per
+// frame and the faces point at it. Used between BeginFrameFaces and
+// EndFrameFaces only; a face drawn on its own uses the vertex pool.
+struct FrameVertices {
+  std::vector<ViewVertex> vertices;
+  std::vector<uint32_t> preparedIn;  // the frame number each was prepared in
+  uint32_t frame = 0;
+  bool active = false;
+};
+FrameVertices frameVertices;
 }  // namespace
 
 void InitClipVertexTable() {
@@ -22,6 +38,24 @@ ViewVertex* const* ClipVertexTable() { return clipVertexTable; }
 
 FaceDrawCounters& FaceCounters() { return counters; }
 
+void BeginFrameFaces() {
+  FrameVertices& f = frameVertices;
+  size_t count = static_cast<size_t>(Map().vertexCount);
+  if (f.vertices.size() != count) {
+    f.vertices.assign(count, ViewVertex{});
+    f.preparedIn.assign(count, 0);
+    f.frame = 0;
+  }
+  if (++f.frame == 0) {
+    // The numbers went round: forget every frame so far.
+    std::fill(f.preparedIn.begin(), f.preparedIn.end(), 0);
+    f.frame = 1;
+  }
+  f.active = true;
+}
+
+void EndFrameFaces() { frameVertices.active = false; }
+
 void DrawFace(int32_t face) {
   const MapData& map = Map();
   const MapFace& f = map.faces[face];
@@ -30,20 +64,38 @@ void DrawFace(int32_t face) {
   int32_t n = f.edgeRefCount;
   uint32_t unionCodes = 0;
   uint32_t commonCodes = 255;
-  for (int32_t i = 0; i < n; ++i) {
-    ViewVertex* slot = &faceVertexPool[i];
-    PrepareVertex(slot, map.vertices[EdgeRefVertex(map, map.edgeList[k + i])].point);
-    unionCodes |= slot->clipCode;
-    commonCodes &= slot->clipCode;
+  ViewVertex* frameList[FaceVertexPoolSize];
+  ViewVertex* const* vertices = clipVertexTable;
+  if (frameVertices.active) {
+    FrameVertices& f = frameVertices;
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t index = EdgeRefVertex(map, map.edgeList[k + i]);
+      ViewVertex* vertex = &f.vertices[static_cast<size_t>(index)];
+      if (f.preparedIn[static_cast<size_t>(index)] != f.frame) {
+        PrepareVertex(vertex, map.vertices[index].point);
+        f.preparedIn[static_cast<size_t>(index)] = f.frame;
+      }
+      frameList[i] = vertex;
+      unionCodes |= vertex->clipCode;
+      commonCodes &= vertex->clipCode;
+    }
+    vertices = frameList;
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      ViewVertex* slot = &faceVertexPool[i];
+      PrepareVertex(slot, map.vertices[EdgeRefVertex(map, map.edgeList[k + i])].point);
+      unionCodes |= slot->clipCode;
+      commonCodes &= slot->clipCode;
+    }
   }
   if (commonCodes != 0) {
     ++counters.rejected;
     return;
   }
-  ViewVertex* const* list = clipVertexTable;
+  ViewVertex* const* list = vertices;
   if (unionCodes != 0) {
     ++counters.clipped;
-    n = ClipPolygon(n, clipVertexTable, unionCodes, &list);
+    n = ClipPolygon(n, vertices, unionCodes, &list);
   }
   if (n == 0) return;
   int32_t surfaceInfo = f.surfaceInfoIndex;

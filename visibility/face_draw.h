@@ -15,6 +15,12 @@ void InitClipVertexTable();
 
 void DrawFace(int32_t face);
 
+// Between these two calls (one frame: RenderFrame makes them) DrawFace
+// prepares each map vertex once and reuses it for every face that shares it.
+// The frames are the same either way.
+void BeginFrameFaces();
+void EndFrameFaces();
+
 // The table through which every face's vertices reach the clipper.
 ViewVertex* const* ClipVertexTable();
 

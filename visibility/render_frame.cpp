@@ -35,7 +35,9 @@ void RenderFrame(const float position[3]) {
     CullTree(position, planes);
   }
   StageScope timing(Stage::Walk);
+  BeginFrameFaces();
   DrawTree(position, planes);
+  EndFrameFaces();
 }
 
 void DrawTree(const float position[3], const FrustumPlane planes[FrustumPlaneCount]) {
