@@ -85,46 +85,78 @@ void DrawSpan(int32_t row, int32_t firstX, int32_t endX) {
 }
 
 namespace {
-// The runs of a polygon's evaluated spans, each filled by Fill.
-template <void (*Fill)(int32_t, uint8_t*, const RunSource&, int32_t, int32_t, int32_t, int32_t)>
-void FillSpans(const SpanRow* spans, const SpanPlan* plans, int32_t count, const SpanPoints& points,
-               const RunSource& source) {
-  int32_t at = 0;
+constexpr int32_t PointCapacity = ScanRows * MaxSpanPoints;
+
+// The evaluation points of the spans being drawn and their values.
+struct PolygonPoints {
+  int32_t xs[PointCapacity];
+  int32_t ys[PointCapacity];
+  double us[PointCapacity + 1];  // one more: see LastRunStepsOfSpans
+  double vs[PointCapacity + 1];
+  int32_t fixedUs[PointCapacity];
+  int32_t fixedVs[PointCapacity];
+};
+PolygonPoints points;
+
+// The steps of each span's last run, all worked out before any is used, so
+// that their divisions do not wait for one another. A last run of one pixel
+// gets steps that nothing reads: it is divided by 1 instead of 0.
+void LastRunStepsOfSpans(const SpanPlan* plans, const int32_t* firstPoints, int32_t count,
+                         const SpanPoints& p, int32_t* uSteps, int32_t* vSteps) {
   for (int32_t i = 0; i < count; ++i) {
-    uint8_t* line = screenBase + screenRowTable[spans[i].row];
-    WalkSpanRuns(points, at, spans[i].firstX, plans[i],
-                 [line, &source](int32_t x, int32_t n, int32_t u, int32_t v, int32_t du, int32_t dv) {
-                   Fill(n, line + x, source, u, v, du, dv);
-                 });
-    at += plans[i].points;
+    int32_t n = plans[i].lastCount;
+    int32_t k = firstPoints[i] + plans[i].fullRuns;
+    LastRunSteps(p.u[k], p.v[k], p.u[k + 1], p.v[k + 1], n + (n == 1 ? 1 : 0), &uSteps[i],
+                 &vSteps[i]);
+  }
+}
+
+// Fills the runs of the evaluated spans: full runs of 16 stepping to the next
+// run's start, then each span's last run.
+template <void (*Fill)(int32_t, uint8_t*, const RunSource&, int32_t, int32_t, int32_t, int32_t)>
+void FillSpans(const SpanRow* spans, const SpanPlan* plans, const int32_t* firstPoints,
+               const int32_t* uSteps, const int32_t* vSteps, int32_t count, const SpanPoints& p,
+               const RunSource& source) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* line = screenBase + screenRowTable[spans[i].row] + spans[i].firstX;
+    const int32_t* fixedU = p.fixedU + firstPoints[i];
+    const int32_t* fixedV = p.fixedV + firstPoints[i];
+    const int32_t full = plans[i].fullRuns;
+    for (int32_t k = 0; k < full; ++k, line += 16) {
+      Fill(16, line, source, fixedU[k], fixedV[k], RunStep(fixedU[k + 1], fixedU[k]),
+           RunStep(fixedV[k + 1], fixedV[k]));
+    }
+    // A one-pixel run reads only its first texel, whatever its steps.
+    Fill(plans[i].lastCount, line, source, fixedU[full], fixedV[full], uSteps[i], vSteps[i]);
   }
 }
 }  // namespace
 
 void DrawSpans(const SpanRow* spans, int32_t count) {
   // Every span's points, listed and evaluated in one pass.
-  constexpr int32_t Capacity = ScanRows * MaxSpanPoints;
-  static double us[Capacity], vs[Capacity];
-  static int32_t xs[Capacity], ys[Capacity], fixedUs[Capacity], fixedVs[Capacity];
   SpanPlan plans[ScanRows];
-  int32_t points = 0;
+  int32_t firstPoints[ScanRows];
+  int32_t uSteps[ScanRows], vSteps[ScanRows];
+  int32_t listed = 0;
   int32_t pixels = 0;
   for (int32_t i = 0; i < count; ++i) {
     plans[i] = PlanSpan(spans[i].firstX, spans[i].endX);
-    ListSpanPoints(spans[i].row, spans[i].firstX, plans[i], xs, ys, points);
-    points += plans[i].points;
+    firstPoints[i] = listed;
+    ListSpanPoints(spans[i].row, spans[i].firstX, plans[i], points.xs, points.ys, listed);
+    listed += plans[i].points;
     pixels += spans[i].endX - spans[i].firstX;
   }
   pixelsWritten += static_cast<uint64_t>(pixels);
   // A local copy: the pixel stores may not alias it.
   const Gradients g = CurrentGradients();
-  const SpanPoints evaluated{us, vs, fixedUs, fixedVs};
-  EvaluatePoints(g, xs, ys, points, evaluated);
+  const SpanPoints evaluated{points.us, points.vs, points.fixedUs, points.fixedVs};
+  EvaluatePoints(g, points.xs, points.ys, listed, evaluated);
+  LastRunStepsOfSpans(plans, firstPoints, count, evaluated, uSteps, vSteps);
   const RunSource source = CurrentSource();
   if (surfaceFromCache) {
-    FillSpans<LitRun>(spans, plans, count, evaluated, source);
+    FillSpans<LitRun>(spans, plans, firstPoints, uSteps, vSteps, count, evaluated, source);
   } else {
-    FillSpans<TextureRun>(spans, plans, count, evaluated, source);
+    FillSpans<TextureRun>(spans, plans, firstPoints, uSteps, vSteps, count, evaluated, source);
   }
 }
 

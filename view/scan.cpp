@@ -12,16 +12,35 @@ int32_t ClampColumn(int32_t x) { return std::clamp(x, int32_t{0}, ScanColumns); 
 
 const EdgeTableRow& EdgeTableAt(int32_t r) { return edgeTable[r]; }
 
-void WalkEdge(const ViewVertex* a, const ViewVertex* b) {
-  if (a->screenY == b->screenY) return;  // a level edge adds nothing
+namespace {
+// An edge that is not level, from its upper end down: its ends' 16.16
+// coordinates and the column of the edge table it writes.
+struct EdgeEnds {
+  int32_t upperX, upperY, lowerX, lowerY;
+  int32_t column;  // 0: risingX, 1: fallingX
+};
+
+// False for a level edge, which adds nothing. The edge runs from b to a.
+bool OrderEdge(const ViewVertex* a, const ViewVertex* b, EdgeEnds* e) {
+  if (a->screenY == b->screenY) return false;
   bool rising = a->screenY < b->screenY;
   if (!rising) std::swap(a, b);  // a is now the upper end
-  int32_t slope = ToNearestInt(static_cast<double>(WrapSub(b->screenX, a->screenX)) * 65536.0 /
-                               static_cast<double>(WrapSub(b->screenY, a->screenY)));
-  int32_t top = FixedCeil(a->screenY);
-  int32_t bottom = FixedCeil(b->screenY);
-  int32_t toRowCentre = WrapSub(WrapMul(top, 65536), a->screenY);
-  int32_t x = WrapAdd(a->screenX,
+  *e = {a->screenX, a->screenY, b->screenX, b->screenY, rising ? 0 : 1};
+  return true;
+}
+
+// The change of x per row, in 16.16.
+int32_t EdgeSlope(const EdgeEnds& e) {
+  return ToNearestInt(static_cast<double>(WrapSub(e.lowerX, e.upperX)) * 65536.0 /
+                      static_cast<double>(WrapSub(e.lowerY, e.upperY)));
+}
+
+// Writes x at the centre of each row the edge covers into its column.
+void WriteEdge(const EdgeEnds& e, int32_t slope) {
+  int32_t top = FixedCeil(e.upperY);
+  int32_t bottom = FixedCeil(e.lowerY);
+  int32_t toRowCentre = WrapSub(WrapMul(top, 65536), e.upperY);
+  int32_t x = WrapAdd(e.upperX,
                       ToNearestInt(static_cast<double>(toRowCentre) * slope * (1.0 / 65536)));
   int32_t first = std::max(top, int32_t{0});
   int32_t end = std::min(bottom, ScanRows);
@@ -29,18 +48,21 @@ void WalkEdge(const ViewVertex* a, const ViewVertex* b) {
   // even be a place in the table to point at.
   if (first >= end) return;
   x = WrapAdd(x, WrapMul(first - top, slope));
-  EdgeTableRow* row = edgeTable + first;
-  if (rising) {
-    for (int32_t r = first; r < end; ++r, ++row) {
-      row->risingX = x;
-      x = WrapAdd(x, slope);
-    }
-  } else {
-    for (int32_t r = first; r < end; ++r, ++row) {
-      row->fallingX = x;
-      x = WrapAdd(x, slope);
-    }
+  int32_t* column = &edgeTable[first].risingX + e.column;
+  for (int32_t r = first; r < end; ++r, column += 2) {
+    *column = x;
+    x = WrapAdd(x, slope);
   }
+}
+
+// The most edges a polygon's slopes are worked out together for; a larger
+// polygon (never made by the clipper) is walked edge by edge.
+constexpr int32_t BatchedEdges = 64;
+}  // namespace
+
+void WalkEdge(const ViewVertex* a, const ViewVertex* b) {
+  EdgeEnds e;
+  if (OrderEdge(a, b, &e)) WriteEdge(e, EdgeSlope(e));
 }
 
 int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, SpanRow* spans) {
@@ -54,10 +76,24 @@ int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, SpanRow* spans) {
       ymax = y;
     }
   }
-  int32_t prev = n - 1;
-  for (int32_t i = 0; i < n; ++i) {
-    WalkEdge(list[i], list[prev]);
-    prev = i;
+  if (n <= BatchedEdges) {
+    // Every edge's slope first: the divisions do not wait for one another.
+    EdgeEnds edges[BatchedEdges];
+    int32_t slopes[BatchedEdges];
+    int32_t m = 0;
+    int32_t prev = n - 1;
+    for (int32_t i = 0; i < n; ++i) {
+      m += OrderEdge(list[i], list[prev], &edges[m]) ? 1 : 0;
+      prev = i;
+    }
+    for (int32_t k = 0; k < m; ++k) slopes[k] = EdgeSlope(edges[k]);
+    for (int32_t k = 0; k < m; ++k) WriteEdge(edges[k], slopes[k]);
+  } else {
+    int32_t prev = n - 1;
+    for (int32_t i = 0; i < n; ++i) {
+      WalkEdge(list[i], list[prev]);
+      prev = i;
+    }
   }
   int32_t first = std::max(FixedCeil(ymin), int32_t{0});
   int32_t end = std::min(FixedCeil(ymax), ScanRows);
