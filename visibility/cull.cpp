@@ -1,5 +1,7 @@
 #include "visibility/cull.h"
 
+#include <algorithm>
+
 #include "common/bitset.h"
 #include "view/view_state.h"
 #include "visibility/frame_sets.h"
@@ -93,4 +95,26 @@ void CullTree(const float position[3], const FrustumPlane planes[FrustumPlaneCou
   int32_t root = Map().models[0].rootNode;
   MarkVisibleNodes(root);
   CullMarkedNodes(root);
+}
+
+int32_t MarkVisibleSet(const float position[3]) {
+  FrameSets& sets = Sets();
+  int32_t leaf = FindViewLeaf(position);
+  if (leaf != sets.setLeaf) {
+    sets.setHasRow = MarkVisibleLeaves(position);
+    if (!sets.setHasRow) std::fill(sets.visibleLeafBits.begin(), sets.visibleLeafBits.end(), 0xFF);
+    MarkVisibleNodes(Map().models[0].rootNode);
+    sets.setNodeMarks = sets.nodeMarks;
+    sets.setLeaf = leaf;
+  } else {
+    // Culling unmarked some nodes last frame; start again from the set's marks.
+    std::copy(sets.setNodeMarks.begin(), sets.setNodeMarks.end(), sets.nodeMarks.begin());
+  }
+  return sets.setHasRow;
+}
+
+void CullVisibleSet(const float position[3], const FrustumPlane planes[FrustumPlaneCount]) {
+  traversal.currentViewPoint = position;
+  traversal.currentFrustum = planes;
+  CullMarkedNodes(Map().models[0].rootNode);
 }

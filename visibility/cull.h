@@ -25,6 +25,15 @@ void SetupFrustum(FrustumPlane planes[FrustumPlaneCount]);
 
 void CullTree(const float position[3], const FrustumPlane planes[FrustumPlaneCount]);
 
+// What RenderFrame does before culling, kept while the camera stays in one
+// leaf: MarkVisibleLeaves (every leaf visible when there is no row), then the
+// node marks of MarkVisibleNodes. Returns 1 when the view leaf has a row.
+int32_t MarkVisibleSet(const float position[3]);
+
+// CullTree after MarkVisibleSet: unmarks the nodes outside the frustum and
+// marks the faces of the visible leaves inside it.
+void CullVisibleSet(const float position[3], const FrustumPlane planes[FrustumPlaneCount]);
+
 // Non-zero when a potentially visible leaf lies at or below the reference.
 int32_t MarkVisibleNodes(int32_t child);
 

@@ -26,4 +26,7 @@ void ResetFrameSets() {
   sets.visibleLeafBits.assign(leafBytes, 0);
   sets.markedFaceBits.assign(faceBytes, 0);
   sets.nodeMarks.assign(nodes, 0);
+  sets.setLeaf = -1;
+  sets.setHasRow = 0;
+  sets.setNodeMarks.assign(nodes, 0);
 }

@@ -14,6 +14,13 @@ struct FrameSets {
   std::vector<uint8_t> markedFaceBits;
   // One per node: 1 when the walk is to enter the node.
   std::vector<uint8_t> nodeMarks;
+  // The view leaf whose visible set visibleLeafBits holds (-1: none yet),
+  // whether it had a visibility row, and the node marks above its visible
+  // leaves before culling: all of it stays valid while the camera stays in
+  // that leaf.
+  int32_t setLeaf = -1;
+  int32_t setHasRow = 0;
+  std::vector<uint8_t> setNodeMarks;
 };
 
 namespace visibility_detail {

@@ -26,13 +26,9 @@ void RenderFrame(const float position[3]) {
   {
     StageScope timing(Stage::Visibility);
     SetupFrustum(planes);
-    if (!MarkVisibleLeaves(position)) {
-      // No visibility: clear the frame and treat every leaf as visible.
-      std::memset(ScreenBuffer(), 0, BackBufferBytes);
-      std::vector<uint8_t>& leaves = Sets().visibleLeafBits;
-      std::fill(leaves.begin(), leaves.end(), 0xFF);
-    }
-    CullTree(position, planes);
+    // No visibility: clear the frame; every leaf counts as visible.
+    if (!MarkVisibleSet(position)) std::memset(ScreenBuffer(), 0, BackBufferBytes);
+    CullVisibleSet(position, planes);
   }
   StageScope timing(Stage::Walk);
   BeginFrameFaces();
