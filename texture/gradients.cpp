@@ -13,25 +13,22 @@ double DotYXZ(const float a[3], const float n[3]) {
 }
 
 // The texture axis p slid along N into the plane through the world origin
-// parallel to the face, turned into view space.
-void PlaneAxisToView(float out[3], const float p[3], const float direction[3], const MapPlane& plane,
-                     double directionDotNormal) {
+// parallel to the face, in world space.
+void SlideAxisIntoPlane(float out[3], const float p[3], const float direction[3],
+                        const MapPlane& plane, double directionDotNormal) {
   double t = -DotYXZ(p, plane.normal) / directionDotNormal;
-  float q[3] = {p[0], p[1], p[2]};
+  for (int i = 0; i < 3; ++i) out[i] = p[i];
   if (t != 0) {
-    for (int i = 0; i < 3; ++i) q[i] = static_cast<float>(p[i] + direction[i] * t);
+    for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(p[i] + direction[i] * t);
   }
-  RotateToView(out, q);
 }
 
 // The point where the line from the world origin along N meets the face
-// plane, in view space; its texture coordinates are (sOffset, tOffset).
-void PlanePointToView(float out[3], const MapPlane& plane, const float direction[3],
-                      double directionDotNormal) {
+// plane; its texture coordinates are (sOffset, tOffset).
+void PlanePoint(float out[3], const MapPlane& plane, const float direction[3],
+                double directionDotNormal) {
   float k = static_cast<float>(plane.distance / directionDotNormal);
-  float p0[3];
-  for (int i = 0; i < 3; ++i) p0[i] = static_cast<float>(static_cast<double>(k) * direction[i]);
-  TransformPoint(out, p0);
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(static_cast<double>(k) * direction[i]);
 }
 
 // a.x b.y - a.y b.x from f32 components: exact products, one rounding.
@@ -75,17 +72,31 @@ int32_t ChooseMipLevel(int32_t face) {
   return 3;
 }
 
-void SetupGradients(int32_t face, int32_t surfaceInfo, int32_t mip, float uOrigin, float vOrigin) {
+void ComputeFaceTextureFrame(FaceTextureFrame* frame, int32_t face, int32_t surfaceInfo) {
   const MapData& map = Map();
   const MapPlane& plane = map.planes[map.faces[face].planeIndex];
   const SurfaceInfo& info = map.surfaceInfos[surfaceInfo];
   float normal[3];
   CrossVectors(normal, info.sAxis, info.tAxis);
   double normalDotPlane = DotYXZ(normal, plane.normal);
+  SlideAxisIntoPlane(frame->s, info.sAxis, normal, plane, normalDotPlane);
+  SlideAxisIntoPlane(frame->t, info.tAxis, normal, plane, normalDotPlane);
+  PlanePoint(frame->origin, plane, normal, normalDotPlane);
+}
+
+void SetupGradients(int32_t face, int32_t surfaceInfo, int32_t mip, float uOrigin, float vOrigin) {
+  FaceTextureFrame frame;
+  ComputeFaceTextureFrame(&frame, face, surfaceInfo);
+  SetupGradientsFromFrame(frame, surfaceInfo, mip, uOrigin, vOrigin);
+}
+
+void SetupGradientsFromFrame(const FaceTextureFrame& frame, int32_t surfaceInfo, int32_t mip,
+                             float uOrigin, float vOrigin) {
+  const SurfaceInfo& info = Map().surfaceInfos[surfaceInfo];
   float s[3], t[3], o[3];
-  PlaneAxisToView(s, info.sAxis, normal, plane, normalDotPlane);
-  PlaneAxisToView(t, info.tAxis, normal, plane, normalDotPlane);
-  PlanePointToView(o, plane, normal, normalDotPlane);
+  RotateToView(s, frame.s);
+  RotateToView(t, frame.t);
+  TransformPoint(o, frame.origin);
   float du = static_cast<float>(static_cast<double>(uOrigin) - info.sOffset);
   float dv = static_cast<float>(static_cast<double>(vOrigin) - info.tOffset);
   for (int i = 0; i < 3; ++i) {

@@ -39,6 +39,21 @@ int32_t ChooseMipLevel(int32_t face);
 // texel (0, 0) has the level-0 texture coordinates (uOrigin, vOrigin).
 void SetupGradients(int32_t face, int32_t surfaceInfo, int32_t mip, float uOrigin, float vOrigin);
 
+// The part of a face's gradients that the view does not change, in world
+// space: the texture axes slid along their cross product into the plane
+// through the origin parallel to the face, and the point of the face's plane
+// on that line through the origin, whose texture coordinates are the
+// offsets. SetupGradients is the two calls below; a caller that draws a face
+// in many frames may keep the frame.
+struct FaceTextureFrame {
+  float s[3];
+  float t[3];
+  float origin[3];
+};
+void ComputeFaceTextureFrame(FaceTextureFrame* frame, int32_t face, int32_t surfaceInfo);
+void SetupGradientsFromFrame(const FaceTextureFrame& frame, int32_t surfaceInfo, int32_t mip,
+                             float uOrigin, float vOrigin);
+
 // The nine values for a surface origin o and texel steps s (along u) and t
 // (along v), all in view space, at level mip.
 void ComputeGradients(double g[9], const float o[3], const float s[3], const float t[3], int32_t mip);

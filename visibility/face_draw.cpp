@@ -28,6 +28,14 @@ struct FrameVertices {
   bool active = false;
 };
 FrameVertices frameVertices;
+
+// Each face's texture frame (the view-independent part of its gradients),
+// worked out the first time RenderFrame draws the face and kept for the map.
+struct FaceFrames {
+  std::vector<FaceTextureFrame> frames;
+  std::vector<uint8_t> ready;
+};
+FaceFrames faceFrames;
 }  // namespace
 
 void InitClipVertexTable() {
@@ -46,6 +54,11 @@ void BeginFrameFaces() {
     f.preparedIn.assign(count, 0);
     f.frame = 0;
   }
+  size_t faces = static_cast<size_t>(Map().faceCount);
+  if (faceFrames.ready.size() != faces) {
+    faceFrames.frames.assign(faces, FaceTextureFrame{});
+    faceFrames.ready.assign(faces, 0);
+  }
   if (++f.frame == 0) {
     // The numbers went round: forget every frame so far.
     std::fill(f.preparedIn.begin(), f.preparedIn.end(), 0);
@@ -55,6 +68,11 @@ void BeginFrameFaces() {
 }
 
 void EndFrameFaces() { frameVertices.active = false; }
+
+void ForgetFaceFrames() {
+  faceFrames.frames.clear();
+  faceFrames.ready.clear();
+}
 
 void DrawFace(int32_t face) {
   const MapData& map = Map();
@@ -105,7 +123,16 @@ void DrawFace(int32_t face) {
   float vOrigin = 0;
   GetSurface(&view, face, map.surfaceInfos[surfaceInfo].textureIndex, mip, &uOrigin, &vOrigin);
   SetTextureView(view);
-  SetupGradients(face, surfaceInfo, mip, uOrigin, vOrigin);
+  if (frameVertices.active) {
+    if (!faceFrames.ready[static_cast<size_t>(face)]) {
+      ComputeFaceTextureFrame(&faceFrames.frames[static_cast<size_t>(face)], face, surfaceInfo);
+      faceFrames.ready[static_cast<size_t>(face)] = 1;
+    }
+    SetupGradientsFromFrame(faceFrames.frames[static_cast<size_t>(face)], surfaceInfo, mip, uOrigin,
+                            vOrigin);
+  } else {
+    SetupGradients(face, surfaceInfo, mip, uOrigin, vOrigin);
+  }
   ++counters.drawn;
   StageScope timing(Stage::Spans);
   SpanRow spans[ScanRows];

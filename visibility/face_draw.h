@@ -16,10 +16,14 @@ void InitClipVertexTable();
 void DrawFace(int32_t face);
 
 // Between these two calls (one frame: RenderFrame makes them) DrawFace
-// prepares each map vertex once and reuses it for every face that shares it.
-// The frames are the same either way.
+// prepares each map vertex once and reuses it for every face that shares it,
+// and keeps each face's texture frame for the map's later frames. The frames
+// drawn are the same either way.
 void BeginFrameFaces();
 void EndFrameFaces();
+
+// Drops the kept texture frames: a new map is loaded (ResetFrameSets calls it).
+void ForgetFaceFrames();
 
 // The table through which every face's vertices reach the clipper.
 ViewVertex* const* ClipVertexTable();

@@ -2,6 +2,7 @@
 
 #include "common/bitset.h"
 #include "map/map_data.h"
+#include "visibility/face_draw.h"
 
 FrameSets visibility_detail::frameSets;
 
@@ -29,4 +30,5 @@ void ResetFrameSets() {
   sets.setLeaf = -1;
   sets.setHasRow = 0;
   sets.setNodeMarks.assign(nodes, 0);
+  ForgetFaceFrames();
 }

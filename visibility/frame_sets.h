@@ -32,5 +32,6 @@ inline FrameSets& Sets() { return visibility_detail::frameSets; }
 // Sizes the sets for the loaded map (all clear) unless they already fit it.
 void SizeFrameSets();
 
-// Sizes the sets for the loaded map and clears them: the state at program start.
+// Sizes the sets for the loaded map and clears them: the state at program
+// start. What face drawing keeps for a map is dropped too.
 void ResetFrameSets();
