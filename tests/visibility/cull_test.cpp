@@ -8,6 +8,7 @@
 #include "tests/support/test_support.h"
 #include "view/view_state.h"
 #include "visibility/frame_sets.h"
+#include "visibility/leaf_visibility.h"
 
 namespace {
 const int16_t boxMin[3] = {0, 0, 0};
@@ -120,4 +121,36 @@ TEST(CullTree, RootThatIsALeaf) {
   CullTree(camera, planes);
   EXPECT_EQ(Sets().markedFaceBits[0], 0x3F);
   for (uint8_t mark : Sets().nodeMarks) EXPECT_EQ(mark, 0);
+}
+
+TEST(MarkVisibleSet, KeptOnlyWhileTheCameraStaysInItsLeaf) {
+  LoadRoom();
+  const float inside[3] = {128, 128, 128};
+  const float outside[3] = {-300, 128, 128};  // leaf 0: no row
+  struct Step {
+    const float* camera;
+    bool cullEverything;  // a frustum that no box reaches: every node unmarked
+  };
+  const Step steps[] = {{inside, false}, {inside, true}, {inside, false}, {outside, false},
+                        {inside, false}};
+  for (const Step& step : steps) {
+    FrustumPlane planes[FrustumPlaneCount];
+    ViewFrom(step.camera, {0, 0, 0}, planes);
+    if (step.cullEverything) planes[0] = FrustumPlane{{1, 0, 0}, 1e9f, 0};
+    int32_t hasRow = MarkVisibleSet(step.camera);
+    std::vector<uint8_t> leaves = Sets().visibleLeafBits;
+    std::vector<uint8_t> marks = Sets().nodeMarks;
+    // The same set made afresh.
+    int32_t expectedRow = MarkVisibleLeaves(step.camera);
+    if (!expectedRow) AllLeavesVisible();
+    MarkVisibleNodes(Map().models[0].rootNode);
+    EXPECT_EQ(hasRow, expectedRow) << step.camera[0];
+    EXPECT_EQ(leaves, Sets().visibleLeafBits) << step.camera[0];
+    EXPECT_EQ(marks, Sets().nodeMarks) << step.camera[0];
+    CullVisibleSet(step.camera, planes);
+    // The next frame must start again from the set's marks.
+    if (step.cullEverything) {
+      EXPECT_EQ(Sets().nodeMarks[static_cast<size_t>(Map().models[0].rootNode)], 0);
+    }
+  }
 }
