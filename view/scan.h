@@ -42,4 +42,4 @@ struct EdgeTableRow {
 void WalkEdge(const ViewVertex* a, const ViewVertex* b);
 
 // Row r of the edge table (0 <= r < ScanRows).
-const EdgeTableRow& EdgeTableAt(int32_t r);
+EdgeTableRow EdgeTableAt(int32_t r);
