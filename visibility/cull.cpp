@@ -13,6 +13,38 @@ int64_t boxTests = 0;
 
 bool LeafVisible(int32_t leaf) { return TestBit(Sets().visibleLeafBits.data(), leaf); }
 
+// The planes of the traversal under way as the box test wants them: the
+// normal and distance widened once, and per axis whether the box's minimum
+// (normal below 0) or maximum is the corner to test.
+struct BoxPlane {
+  double normal[3];
+  double distance;
+  bool minCorner[3];
+};
+BoxPlane boxPlanes[FrustumPlaneCount];
+
+void PrepareBoxPlanes(const FrustumPlane planes[FrustumPlaneCount]) {
+  for (int p = 0; p < FrustumPlaneCount; ++p) {
+    for (int i = 0; i < 3; ++i) {
+      boxPlanes[p].normal[i] = planes[p].normal[i];
+      boxPlanes[p].minCorner[i] = planes[p].normal[i] < 0;
+    }
+    boxPlanes[p].distance = planes[p].distance;
+  }
+}
+
+// BoxInFrustum with the prepared planes: the same tests, in the same order.
+int32_t BoxInPreparedFrustum(const int16_t boxMin[3], const int16_t boxMax[3]) {
+  for (const BoxPlane& plane : boxPlanes) {
+    ++boxTests;
+    double q[3];
+    for (int i = 0; i < 3; ++i) q[i] = plane.minCorner[i] ? boxMin[i] : boxMax[i];
+    double dot = (q[0] * plane.normal[0] + q[1] * plane.normal[1]) + q[2] * plane.normal[2];
+    if (!(dot >= plane.distance)) return 0;
+  }
+  return 1;
+}
+
 int32_t BoxInFrustum(const int16_t boxMin[3], const int16_t boxMax[3],
                      const FrustumPlane planes[FrustumPlaneCount]) {
   for (int i = 0; i < FrustumPlaneCount; ++i) {
@@ -74,14 +106,15 @@ void CullMarkedNodes(int32_t child) {
   const MapData& map = Map();
   if (child < 0) {
     int32_t leaf = ~child;
-    if (LeafVisible(leaf) && LeafInFrustum(map.leaves[leaf], traversal.currentFrustum)) {
+    const MapLeaf& l = map.leaves[leaf];
+    if (LeafVisible(leaf) && BoxInPreparedFrustum(l.boxMin, l.boxMax)) {
       MarkLeafFaces(leaf);
     }
     return;
   }
   if (Sets().nodeMarks[child] == 0) return;
   const MapNode& node = map.nodes[child];
-  if (NodeInFrustum(node, traversal.currentFrustum)) {
+  if (BoxInPreparedFrustum(node.boxMin, node.boxMax)) {
     CullMarkedNodes(node.children[0]);
     CullMarkedNodes(node.children[1]);
   } else {
@@ -94,6 +127,7 @@ void CullTree(const float position[3], const FrustumPlane planes[FrustumPlaneCou
   traversal.currentFrustum = planes;
   int32_t root = Map().models[0].rootNode;
   MarkVisibleNodes(root);
+  PrepareBoxPlanes(planes);
   CullMarkedNodes(root);
 }
 
@@ -116,5 +150,6 @@ int32_t MarkVisibleSet(const float position[3]) {
 void CullVisibleSet(const float position[3], const FrustumPlane planes[FrustumPlaneCount]) {
   traversal.currentViewPoint = position;
   traversal.currentFrustum = planes;
+  PrepareBoxPlanes(planes);
   CullMarkedNodes(Map().models[0].rootNode);
 }

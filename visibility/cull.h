@@ -37,6 +37,8 @@ void CullVisibleSet(const float position[3], const FrustumPlane planes[FrustumPl
 // Non-zero when a potentially visible leaf lies at or below the reference.
 int32_t MarkVisibleNodes(int32_t child);
 
+// The culling pass below the reference, with the frustum that CullTree or
+// CullVisibleSet prepared for its box tests.
 void CullMarkedNodes(int32_t child);
 
 // 1 when the box reaches the plane's inner side.
