@@ -73,6 +73,88 @@ void BuildSurfaceBlock(uint8_t* destination, const TextureView& texture, int32_t
   }
 }
 
+namespace {
+// BuildSurfaceBlock for blocks of N texels (N = blockSize), with the loops
+// unrolled for the level and the texture's wrap tested once per row.
+template <int32_t N>
+void BuildBlock(uint8_t* destination, const TextureView& texture, int32_t textureColumn,
+                int32_t textureRow, const SurfaceBuildValues& values) {
+  const uint8_t* colourMap = ColourMap();
+  const int32_t shift = values.lightShift;
+  int32_t row = textureRow;
+  const uint8_t* source = texture.texels + row * texture.width;
+  const uint8_t* light = values.lightCursor;
+  int32_t tl = (255 - light[0]) << 16;
+  int32_t tr = (255 - light[1]) << 16;
+  int32_t bl = (255 - light[values.lightRowLength]) << 16;
+  int32_t br = (255 - light[values.lightRowLength + 1]) << 16;
+  int32_t leftStep = (bl - tl) >> shift;
+  int32_t rightStep = (br - tr) >> shift;
+  int32_t left = tl;
+  int32_t right = tr;
+  const bool inside = textureColumn + N <= texture.width;
+  for (int32_t y = 0; y < N; ++y) {
+    int32_t l = left;
+    int32_t step = (right - left) >> shift;
+    if (inside) {
+      const uint8_t* texels = source + textureColumn;
+#pragma GCC unroll 16
+      for (int32_t x = 0; x < N; ++x) {
+        destination[x] = colourMap[(l >> 18) * 256 + texels[x]];
+        l += step;
+      }
+    } else {
+      int32_t column = textureColumn;
+      for (int32_t x = 0; x < N; ++x) {
+        destination[x] = colourMap[(l >> 18) * 256 + source[column]];
+        l += step;
+        if (++column == texture.width) column = 0;
+      }
+    }
+    destination += values.surfaceRowWidth;
+    left += leftStep;
+    right += rightStep;
+    if (++row == texture.height) {
+      row = 0;
+      source = texture.texels;
+    } else {
+      source += texture.width;
+    }
+  }
+}
+
+// The blocks of the surface, row of blocks by row of blocks.
+template <int32_t N>
+void BuildBlocks(const TextureView& surface, const TextureView& texture, int32_t firstColumn,
+                 int32_t textureRow, SurfaceBuildValues& values) {
+  // A texture at least a block wide (high) wraps by one subtraction; the
+  // true modulo below serves narrower and lower ones too.
+  const bool wideEnough = texture.width >= N;
+  const bool highEnough = texture.height >= N;
+  for (int32_t by = 0; by < surface.height; by += N) {
+    int32_t textureColumn = firstColumn;
+    uint8_t* destination = surface.texels + by * surface.width;
+    for (int32_t bx = 0; bx < surface.width; bx += N) {
+      BuildBlock<N>(destination + bx, texture, textureColumn, textureRow, values);
+      textureColumn += N;
+      if (wideEnough) {
+        if (textureColumn >= texture.width) textureColumn -= texture.width;
+      } else {
+        textureColumn %= texture.width;
+      }
+      ++values.lightCursor;
+    }
+    ++values.lightCursor;
+    textureRow += N;
+    if (highEnough) {
+      if (textureRow >= texture.height) textureRow -= texture.height;
+    } else {
+      textureRow %= texture.height;
+    }
+  }
+}
+}  // namespace
+
 void BuildSurface(const TextureView& surface, const TextureView& texture, int32_t face, int32_t mip,
                   const FaceExtents& extents) {
   const MapData& map = Map();
@@ -85,19 +167,12 @@ void BuildSurface(const TextureView& surface, const TextureView& texture, int32_
   int32_t vStart = extents.vMin >> mip;
   int32_t lightOffset = map.faces[face].lightOffset;
   values.lightCursor = lightOffset == -1 ? darkSamples : map.lightData.data() + lightOffset;
-  // The wraps below reduce with a true modulo, so textures narrower or lower
-  // than a block tile correctly too.
   int32_t textureRow = Modulo(vStart, texture.height);
   int32_t firstColumn = Modulo(uStart, texture.width);
-  for (int32_t by = 0; by < surface.height; by += values.blockSize) {
-    int32_t textureColumn = firstColumn;
-    for (int32_t bx = 0; bx < surface.width; bx += values.blockSize) {
-      BuildSurfaceBlock(surface.texels + by * surface.width + bx, texture, textureColumn, textureRow,
-                        values);
-      textureColumn = (textureColumn + values.blockSize) % texture.width;
-      ++values.lightCursor;
-    }
-    ++values.lightCursor;
-    textureRow = (textureRow + values.blockSize) % texture.height;
+  switch (mip) {
+    case 0: BuildBlocks<16>(surface, texture, firstColumn, textureRow, values); break;
+    case 1: BuildBlocks<8>(surface, texture, firstColumn, textureRow, values); break;
+    case 2: BuildBlocks<4>(surface, texture, firstColumn, textureRow, values); break;
+    default: BuildBlocks<2>(surface, texture, firstColumn, textureRow, values); break;
   }
 }
