@@ -21,17 +21,23 @@ FaceDrawCounters counters;
 // depends only on its position and the view, so each is prepared once per
 // frame and the faces point at it. Used between BeginFrameFaces and
 // EndFrameFaces only; a face drawn on its own uses the vertex pool.
+struct FrameVertex {
+  ViewVertex vertex;
+  uint32_t preparedIn;  // the frame number it was prepared in
+};
 struct FrameVertices {
-  std::vector<ViewVertex> vertices;
-  std::vector<uint32_t> preparedIn;  // the frame number each was prepared in
+  std::vector<FrameVertex> vertices;
   uint32_t frame = 0;
   bool active = false;
 };
 FrameVertices frameVertices;
 
-// Each face's texture frame (the view-independent part of its gradients),
-// worked out the first time RenderFrame draws the face and kept for the map.
+// Kept for the map from the first frame on: each edge list entry's vertex
+// (what EdgeRefVertex gives), and each face's texture frame (the
+// view-independent part of its gradients), worked out the first time
+// RenderFrame draws the face.
 struct FaceFrames {
+  std::vector<int32_t> vertexOfRef;
   std::vector<FaceTextureFrame> frames;
   std::vector<uint8_t> ready;
 };
@@ -47,21 +53,25 @@ ViewVertex* const* ClipVertexTable() { return clipVertexTable; }
 FaceDrawCounters& FaceCounters() { return counters; }
 
 void BeginFrameFaces() {
+  const MapData& map = Map();
   FrameVertices& f = frameVertices;
-  size_t count = static_cast<size_t>(Map().vertexCount);
+  size_t count = static_cast<size_t>(map.vertexCount);
   if (f.vertices.size() != count) {
-    f.vertices.assign(count, ViewVertex{});
-    f.preparedIn.assign(count, 0);
+    f.vertices.assign(count, FrameVertex{});
     f.frame = 0;
   }
-  size_t faces = static_cast<size_t>(Map().faceCount);
+  size_t faces = static_cast<size_t>(map.faceCount);
   if (faceFrames.ready.size() != faces) {
     faceFrames.frames.assign(faces, FaceTextureFrame{});
     faceFrames.ready.assign(faces, 0);
+    faceFrames.vertexOfRef.resize(static_cast<size_t>(map.edgeListLength));
+    for (int32_t i = 0; i < map.edgeListLength; ++i) {
+      faceFrames.vertexOfRef[static_cast<size_t>(i)] = EdgeRefVertex(map, map.edgeList[i]);
+    }
   }
   if (++f.frame == 0) {
     // The numbers went round: forget every frame so far.
-    std::fill(f.preparedIn.begin(), f.preparedIn.end(), 0);
+    for (FrameVertex& v : f.vertices) v.preparedIn = 0;
     f.frame = 1;
   }
   f.active = true;
@@ -70,6 +80,7 @@ void BeginFrameFaces() {
 void EndFrameFaces() { frameVertices.active = false; }
 
 void ForgetFaceFrames() {
+  faceFrames.vertexOfRef.clear();
   faceFrames.frames.clear();
   faceFrames.ready.clear();
 }
@@ -86,12 +97,13 @@ void DrawFace(int32_t face) {
   ViewVertex* const* vertices = clipVertexTable;
   if (frameVertices.active) {
     FrameVertices& f = frameVertices;
+    const int32_t* indices = faceFrames.vertexOfRef.data() + k;
     for (int32_t i = 0; i < n; ++i) {
-      int32_t index = EdgeRefVertex(map, map.edgeList[k + i]);
-      ViewVertex* vertex = &f.vertices[static_cast<size_t>(index)];
-      if (f.preparedIn[static_cast<size_t>(index)] != f.frame) {
-        PrepareVertex(vertex, map.vertices[index].point);
-        f.preparedIn[static_cast<size_t>(index)] = f.frame;
+      FrameVertex& prepared = f.vertices[static_cast<size_t>(indices[i])];
+      ViewVertex* vertex = &prepared.vertex;
+      if (prepared.preparedIn != f.frame) {
+        PrepareVertex(vertex, map.vertices[indices[i]].point);
+        prepared.preparedIn = f.frame;
       }
       frameList[i] = vertex;
       unionCodes |= vertex->clipCode;

@@ -17,8 +17,8 @@ void DrawFace(int32_t face);
 
 // Between these two calls (one frame: RenderFrame makes them) DrawFace
 // prepares each map vertex once and reuses it for every face that shares it,
-// and keeps each face's texture frame for the map's later frames. The frames
-// drawn are the same either way.
+// and keeps for the map's later frames each face's texture frame and the
+// vertex of each edge list entry. The frames drawn are the same either way.
 void BeginFrameFaces();
 void EndFrameFaces();
 
