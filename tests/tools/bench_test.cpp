@@ -1,13 +1,16 @@
 // vantry-bench: option errors, a refused map, the frame counts it reports,
-// and that stage timing leaves the drawn frames unchanged.
+// its header and spread, stage times that are never negative, and that stage
+// timing leaves the drawn frames unchanged.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/stage_clock.h"
 #include "tests/support/test_support.h"
@@ -68,28 +71,100 @@ TEST(VantryBench, RefusedMapExitsOneWithTheViewersReport) {
   EXPECT_NE(r.out.find("ERROR"), std::string::npos) << r.out;
 }
 
-TEST(VantryBench, ReportsTheFramesOfEachRun) {
-  BENCH_OR_SKIP();
-  std::string folder = TemporaryFolder("frames");
+namespace {
+// The values of one JSON figure, in the order they appear ("runs" first,
+// then min, median and max).
+std::vector<double> JsonValues(const std::string& json, const std::string& key) {
+  std::vector<double> values;
+  const std::string pattern = "\"" + key + "\": ";
+  for (size_t at = json.find(pattern); at != std::string::npos; at = json.find(pattern, at + 1)) {
+    values.push_back(std::strtod(json.c_str() + at + pattern.size(), nullptr));
+  }
+  return values;
+}
+
+// The values on the table row whose label is `label`.
+std::vector<std::string> TableRow(const std::string& table, const std::string& label) {
+  std::istringstream lines(table);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(label + " ", 0) != 0) continue;
+    std::istringstream words(line.substr(label.size()));
+    std::vector<std::string> values;
+    for (std::string word; words >> word;) values.push_back(word);
+    return values;
+  }
+  return {};
+}
+
+std::string RoomFolder(const std::string& name) {
+  std::string folder = TemporaryFolder(name);
   WriteFileBytes(folder + "/room.bsp", RoomFixtureBytes());
   WriteColourFiles(folder);
+  return folder;
+}
+}  // namespace
+
+TEST(VantryBench, ReportsEachRunAndTheSpreadOfRepeatedRuns) {
+  BENCH_OR_SKIP();
+  std::string folder = RoomFolder("frames");
   Result r = RunBench(folder,
-                      "--json --no-timing --frames 7 --repeat 2 --keys w,d --position 128,128,128 "
+                      "--json --no-timing --frames 7 --repeat 2 --keys 'w,\\,d' --position 128,128,128 "
                       "room.bsp");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"repeat\": 2,"), std::string::npos);
-  // Two runs and the median, each with 7 frames presented and 6 measured.
-  size_t count = 0;
-  for (size_t at = r.out.find("\"frames\": 7, \"measuredFrames\": 6,"); at != std::string::npos;
-       at = r.out.find("\"frames\": 7, \"measuredFrames\": 6,", at + 1)) {
-    ++count;
-  }
-  EXPECT_EQ(count, 3u) << r.out;
+  // Two runs, then their minimum, median and maximum: 7 frames presented and 6 measured.
+  EXPECT_EQ(JsonValues(r.out, "frames"), (std::vector<double>{7, 7, 7, 7, 7, 7})) << r.out;
+  EXPECT_EQ(JsonValues(r.out, "measuredFrames"), (std::vector<double>{6, 6, 6, 6, 6})) << r.out;
+  std::vector<double> fps = JsonValues(r.out, "fps");
+  ASSERT_EQ(fps.size(), 5u);
+  EXPECT_EQ(fps[2], std::min(fps[0], fps[1]));
+  EXPECT_EQ(fps[4], std::max(fps[0], fps[1]));
   EXPECT_NE(r.out.find("\"usSpans\": null"), std::string::npos);
+  // What was measured.
+  EXPECT_NE(r.out.find("\"position\": [128, 128, 128],"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"keys\": \"w,\\\\,d\","), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"build\": \""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"processor\": \""), std::string::npos) << r.out;
+}
 
-  Result table = RunBench(folder, "--frames 3 --position 128,128,128 room.bsp");
-  ASSERT_EQ(table.status, 0) << table.err;
-  EXPECT_NE(table.out.find("frames measured"), std::string::npos) << table.out;
+TEST(VantryBench, TableHasOneColumnForOneRunAndThreeForSeveral) {
+  BENCH_OR_SKIP();
+  std::string folder = RoomFolder("table");
+  Result one = RunBench(folder, "--frames 3 --position 128,128,128 --angles 0,0,16384 room.bsp");
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.out.find("camera position 128,128,128 angles 0,0,16384, keys none"),
+            std::string::npos)
+      << one.out;
+  EXPECT_NE(one.out.find("build "), std::string::npos) << one.out;
+  EXPECT_EQ(TableRow(one.out, "figure"), (std::vector<std::string>{"run"})) << one.out;
+  EXPECT_EQ(TableRow(one.out, "frames measured"), (std::vector<std::string>{"2"})) << one.out;
+  Result three = RunBench(folder, "--frames 3 --repeat 3 --position 128,128,128 room.bsp");
+  ASSERT_EQ(three.status, 0) << three.err;
+  EXPECT_EQ(TableRow(three.out, "figure"), (std::vector<std::string>{"min", "median", "max"}))
+      << three.out;
+  EXPECT_EQ(TableRow(three.out, "frames measured"), (std::vector<std::string>{"2", "2", "2"}))
+      << three.out;
+}
+
+// A short run once reported a negative remainder: the first present, which
+// first touches its memory, was counted among the stages but not the frames.
+TEST(VantryBench, NoStageTimeIsNegativeAndMemoryIsReported) {
+  BENCH_OR_SKIP();
+  std::string folder = RoomFolder("stages");
+  Result r = RunBench(folder, "--json --frames 3 --repeat 5 --position 128,128,128 room.bsp");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* key : {"usVisibility", "usWalkSetup", "usSurfaces", "usSpans", "usPresent",
+                          "usOther"}) {
+    std::vector<double> values = JsonValues(r.out, key);
+    ASSERT_EQ(values.size(), 8u) << key;
+    for (double v : values) EXPECT_GE(v, 0) << key << "\n" << r.out;
+  }
+  for (double bytes : JsonValues(r.out, "cachePeakBytes")) {
+    EXPECT_GT(bytes, 0);
+    EXPECT_LE(bytes, 16 * 1048576);
+  }
+  for (double kib : JsonValues(r.out, "peakRssKiB")) EXPECT_GT(kib, 1000);
+  for (double kib : JsonValues(r.out, "peakRssGrowthKiB")) EXPECT_GE(kib, 0);
 }
 
 TEST(VantryBench, StageTimingLeavesFramesUnchanged) {

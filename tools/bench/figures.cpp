@@ -33,16 +33,19 @@ const FigureInfo infos[FigureCount] = {
     {"firstFrameMisses", "first frame cache misses", 0},
     {"firstFrameTexels", "first frame texels built", 0},
     {"startMs", "start-up to first present ms", 2},
+    {"cachePeakBytes", "surface cache peak bytes", 0},
     {"peakRssKiB", "peak RSS KiB", 0},
+    {"peakRssGrowthKiB", "peak RSS growth KiB, last 90%", 0},
 };
 }  // namespace
 
 const FigureInfo& DescribeFigure(int figure) { return infos[figure]; }
 
-RunFigures MedianFigures(const std::vector<RunFigures>& runs) {
-  RunFigures median;
-  median.fill(std::numeric_limits<double>::quiet_NaN());
-  if (runs.empty()) return median;
+FigureSpread SummarizeFigures(const std::vector<RunFigures>& runs) {
+  FigureSpread spread;
+  spread.min.fill(std::numeric_limits<double>::quiet_NaN());
+  spread.median = spread.max = spread.min;
+  if (runs.empty()) return spread;
   std::vector<double> values(runs.size());
   for (int f = 0; f < FigureCount; ++f) {
     bool complete = true;
@@ -53,7 +56,9 @@ RunFigures MedianFigures(const std::vector<RunFigures>& runs) {
     if (!complete) continue;
     std::sort(values.begin(), values.end());
     size_t n = values.size();
-    median[f] = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    spread.min[f] = values.front();
+    spread.median[f] = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    spread.max[f] = values.back();
   }
-  return median;
+  return spread;
 }

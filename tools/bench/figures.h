@@ -1,6 +1,7 @@
 // The figures vantry-bench reports for one run of the frame loop, their
-// names and labels, and their median over runs. A figure that was not
-// measured (a stage time with timing off, a ratio over zero) is NaN.
+// names and labels, and their minimum, median and maximum over runs. A figure
+// that was not measured (a stage time with timing off, a ratio over zero) is
+// NaN.
 #pragma once
 
 #include <array>
@@ -34,7 +35,9 @@ enum BenchFigure : int {
   FigureFirstFrameMisses,
   FigureFirstFrameTexels,
   FigureStartMs,
-  FigurePeakRssKiB,
+  FigureCachePeakBytes,     // the surface cache's largest charge in use
+  FigurePeakRssKiB,         // of the process, at the end of the run
+  FigurePeakRssGrowthKiB,   // after the frame a tenth of the way through
   FigureCount
 };
 
@@ -48,6 +51,11 @@ const FigureInfo& DescribeFigure(int figure);
 
 using RunFigures = std::array<double, FigureCount>;
 
-// Each figure's median over the runs (the mean of the middle two for an even
-// count); NaN when any run lacks it.
-RunFigures MedianFigures(const std::vector<RunFigures>& runs);
+// Each figure's minimum, median (the mean of the middle two for an even
+// count) and maximum over the runs; NaN when any run lacks it.
+struct FigureSpread {
+  RunFigures min;
+  RunFigures median;
+  RunFigures max;
+};
+FigureSpread SummarizeFigures(const std::vector<RunFigures>& runs);

@@ -1,5 +1,7 @@
 #include "tools/bench/loop_probe.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -20,9 +22,16 @@ int64_t WallNanos() {
       .count();
 }
 
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // KiB on Linux
+}
+
 LoopSnapshot TakeLoopSnapshot() {
   LoopSnapshot s;
   s.wallNanos = WallNanos();
+  s.clockTicks = StageClockNow();
   s.stages = CurrentStageTimes();
   s.pixels = PixelsWritten();
   s.faces = FaceCounters();
@@ -38,12 +47,17 @@ void ClearLoopCounters() {
 
 void RecordPresent(int frame, void* context) {
   LoopRecord& record = *static_cast<LoopRecord*>(context);
+  // Before the snapshot: at frame 0 this system call stays out of the interval.
+  if (frame == record.tenthFrame) record.rssAtTenthKiB = PeakResidentKiB();
   LoopSnapshot now = TakeLoopSnapshot();
   if (frame == 0) {
     record.first = now;
+    for (int k = 0; k < 3; ++k) record.startPosition[k] = Camera().position[k];
+    record.startAngles = Camera().angles;
   } else {
     record.slowestNanos = std::max(record.slowestNanos, now.wallNanos - record.last.wallNanos);
   }
+  if (frame == 1) record.atSecond = now.stages;
   record.last = now;
   record.frames = frame + 1;
 }
@@ -79,7 +93,9 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
   f[FigureFirstFrameMisses] = static_cast<double>(a.cache.misses);
   f[FigureFirstFrameTexels] = static_cast<double>(a.cache.texelsBuilt);
   f[FigureStartMs] = static_cast<double>(a.wallNanos - record.startNanos) / 1e6;
+  f[FigureCachePeakBytes] = static_cast<double>(b.cache.peakBytesInUse);
   f[FigurePeakRssKiB] = static_cast<double>(peakRssKiB);
+  f[FigurePeakRssGrowthKiB] = static_cast<double>(peakRssKiB - record.rssAtTenthKiB);
 
   if (timed) {
     // Stage clock ticks to microseconds; a stage's ticks over the interval.
@@ -92,13 +108,18 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
     double walk = stage(Stage::Walk);
     double surfaces = stage(Stage::Surfaces);
     double spans = stage(Stage::Spans);
-    double present = stage(Stage::Present);
+    const int p = static_cast<int>(Stage::Present);
+    double present = micros(record.afterRun.ticks[p] - record.atSecond.ticks[p]);
     f[FigureUsVisibility] = visibility / frames;
     f[FigureUsWalkSetup] = (walk - surfaces - spans) / frames;
     f[FigureUsSurfaces] = surfaces / frames;
     f[FigureUsSpans] = spans / frames;
     f[FigureUsPresent] = present / frames;
-    f[FigureUsOther] = f[FigureUsPerFrame] - (visibility + walk + present) / frames;
+    // What the stages leave of the interval, on the stage clock itself. The
+    // presents' parts before and after the hook differ by a few ticks, so a
+    // remainder below zero is rounding and shown as zero.
+    double other = micros(b.clockTicks - a.clockTicks) - (visibility + walk + present);
+    f[FigureUsOther] = std::max(other, 0.0) / frames;
     f[FigureNsPerPixel] = Ratio(spans * 1e3, pixels);
     f[FigureUsPerFace] = Ratio(walk, drawn);
     f[FigureUsFirstFrame] = micros(a.stages.ticks[static_cast<int>(Stage::Visibility)] +

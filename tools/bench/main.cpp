@@ -1,15 +1,14 @@
 // vantry-bench: runs the viewer's start-up sequence and frame loop on the
 // headless display with a scripted keyboard, writes no images, and reports
-// the frame loop's speed, its stage times and its counters, per run and as
-// the median over runs.
-#include <sys/resource.h>
-
+// the frame loop's speed, its stage times, its counters and its memory, for
+// one run or as the minimum, median and maximum over runs.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_build.h"
 #include "common/stage_clock.h"
 #include "platform/headless.h"
 #include "tools/bench/figures.h"
@@ -28,16 +27,13 @@ const char* const Epilogue =
     "The clock runs from the first present to the last, so frame 0 and the map\n"
     "loading before it are not measured; frame 0's own time and cache misses are\n"
     "shown apart. Stage times come from the renderer's stage clock: the walk and\n"
-    "face set-up is the walk stage less surface building and span filling.\n"
+    "face set-up is the walk stage less surface building and span filling. Memory:\n"
+    "the surface cache's peak bytes in use, the process's peak resident memory at\n"
+    "the end of the run, and how much of it came after the frame a tenth of the\n"
+    "way through. The header names the map, camera, keys, build and processor.\n"
     "A bad option exits 2; a map the viewer refuses exits 1 with its report.\n";
 
 constexpr int DefaultFrames = 300;
-
-long PeakResidentKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;  // KiB on Linux
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,7 +45,7 @@ int main(int argc, char** argv) {
   CommandLine line{Program, "[options] <bspfile>", About, {}, Epilogue};
   line.options.push_back({"--repeat", "R",
                           "run the whole flight R times from a fresh start (default 1);\n"
-                          "each figure's median is reported too",
+                          "each figure's minimum, median and maximum are reported",
                           [&](std::string_view v, std::string* e) {
                             if (ParseWholeNumber(v, 1, 1000, &repeat)) return true;
                             *e = "--repeat wants a whole number from 1 to 1000, not '" +
@@ -78,8 +74,11 @@ int main(int argc, char** argv) {
 
   BenchSummary summary;
   summary.mapPath = options.run.mapPath;
+  summary.keyGroups = options.keyGroups;
   summary.frames = options.frames;
   summary.timed = timed;
+  summary.build = VANTRY_BENCH_BUILD;
+  summary.processor = DescribeProcessor();
   // Calibrated before any run, so that its pause is never measured.
   summary.ticksPerSecond = timed ? StageClockTicksPerSecond() : 0;
   EnableStageTiming(timed);
@@ -87,19 +86,26 @@ int main(int argc, char** argv) {
     ResetHeadless();
     ClearLoopCounters();
     LoopRecord record;
+    record.tenthFrame = options.frames / 10;
     ScriptHeadlessFlight(options, RecordPresent, &record);
     record.startNanos = WallNanos();
     if (RunVantry(options.run) != 0) return 1;
+    record.afterRun = CurrentStageTimes();
     if (record.frames < 2) {
       std::fprintf(stderr,
                    "vantry-bench: the key script quit after %d frame%s; nothing to measure\n",
                    record.frames, record.frames == 1 ? "" : "s");
       return 1;
     }
+    // Where the camera started, whatever chose it.
+    for (int k = 0; k < 3; ++k) summary.position[k] = record.startPosition[k];
+    summary.angles[0] = record.startAngles.pitch;
+    summary.angles[1] = record.startAngles.roll;
+    summary.angles[2] = record.startAngles.yaw;
     summary.runs.push_back(
         ComputeRunFigures(record, timed, summary.ticksPerSecond, PeakResidentKiB()));
   }
-  summary.median = MedianFigures(summary.runs);
+  summary.spread = SummarizeFigures(summary.runs);
   if (json) {
     PrintJson(summary, stdout);
   } else {

@@ -1,6 +1,9 @@
 #include "tools/bench/report.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -44,36 +47,97 @@ std::string JsonFigures(const RunFigures& figures) {
   }
   return out + "}";
 }
+
+std::string Camera(const BenchSummary& s) {
+  char text[160];
+  std::snprintf(text, sizeof text, "position %g,%g,%g angles %u,%u,%u", s.position[0],
+                s.position[1], s.position[2], s.angles[0], s.angles[1], s.angles[2]);
+  return text;
+}
+
+std::string Keys(const BenchSummary& s) {
+  std::string keys = FormatKeyGroups(s.keyGroups);
+  return keys.empty() ? "none" : keys;
+}
 }  // namespace
+
+std::string FormatKeyGroups(const std::vector<std::string>& groups) {
+  // Trailing empty groups say nothing.
+  size_t count = groups.size();
+  while (count > 0 && groups[count - 1].empty()) --count;
+  std::string text;
+  for (size_t g = 0; g < count; ++g) {
+    if (g > 0) text += ',';
+    for (char c : groups[g]) {
+      if (c == '\x1b') {
+        text += "\\e";
+      } else if (c == ',' || c == '\\') {
+        text += '\\';
+        text += c;
+      } else {
+        text += c;
+      }
+    }
+  }
+  return text;
+}
+
+std::string DescribeProcessor() {
+  std::string model;
+  std::ifstream info("/proc/cpuinfo");
+  for (std::string line; model.empty() && std::getline(info, line);) {
+    if (line.rfind("model name", 0) != 0) continue;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    size_t start = line.find_first_not_of(" \t", colon + 1);
+    if (start != std::string::npos) model = line.substr(start);
+  }
+  if (model.empty()) model = "unknown processor";
+  long count = sysconf(_SC_NPROCESSORS_ONLN);
+  if (count > 0) model += ", " + std::to_string(count) + " online";
+  return model;
+}
 
 void PrintTable(const BenchSummary& s, std::FILE* out) {
   std::fprintf(out, "vantry-bench %s: %d frames, %zu run%s, stage timing %s", s.mapPath.c_str(),
                s.frames, s.runs.size(), s.runs.size() == 1 ? "" : "s", s.timed ? "on" : "off");
   if (s.timed) std::fprintf(out, " (clock %.3f GHz)", s.ticksPerSecond / 1e9);
-  std::fprintf(out, "\n%s\n", measuredNote);
-  const int labelWidth = 30;
+  std::fprintf(out, "\ncamera %s, keys %s\n", Camera(s).c_str(), Keys(s).c_str());
+  std::fprintf(out, "build %s; %s\n", s.build.c_str(), s.processor.c_str());
+  std::fprintf(out, "%s\n", measuredNote);
+  const int labelWidth = 31;
   const int valueWidth = 12;
+  const bool single = s.runs.size() == 1;
   std::fprintf(out, "%-*s", labelWidth, "figure");
-  for (size_t r = 0; r < s.runs.size(); ++r) {
-    std::string name = "run " + std::to_string(r + 1);
-    std::fprintf(out, " %*s", valueWidth, name.c_str());
+  if (single) {
+    std::fprintf(out, " %*s\n", valueWidth, "run");
+  } else {
+    std::fprintf(out, " %*s %*s %*s\n", valueWidth, "min", valueWidth, "median", valueWidth, "max");
   }
-  std::fprintf(out, " %*s\n", valueWidth, "median");
   for (int f = 0; f < FigureCount; ++f) {
     const FigureInfo& info = DescribeFigure(f);
     std::fprintf(out, "%-*s", labelWidth, info.label);
-    for (const RunFigures& run : s.runs) {
-      std::fprintf(out, " %*s", valueWidth, FormatValue(run[f], info.decimals).c_str());
+    if (single) {
+      std::fprintf(out, " %*s\n", valueWidth, FormatValue(s.runs[0][f], info.decimals).c_str());
+      continue;
     }
-    std::fprintf(out, " %*s\n", valueWidth, FormatValue(s.median[f], info.decimals).c_str());
+    std::fprintf(out, " %*s %*s %*s\n", valueWidth,
+                 FormatValue(s.spread.min[f], info.decimals).c_str(), valueWidth,
+                 FormatValue(s.spread.median[f], info.decimals).c_str(), valueWidth,
+                 FormatValue(s.spread.max[f], info.decimals).c_str());
   }
 }
 
 void PrintJson(const BenchSummary& s, std::FILE* out) {
   std::fprintf(out, "{\n");
   std::fprintf(out, "  \"map\": %s,\n", JsonString(s.mapPath).c_str());
+  std::fprintf(out, "  \"position\": [%g, %g, %g],\n", s.position[0], s.position[1], s.position[2]);
+  std::fprintf(out, "  \"angles\": [%u, %u, %u],\n", s.angles[0], s.angles[1], s.angles[2]);
+  std::fprintf(out, "  \"keys\": %s,\n", JsonString(FormatKeyGroups(s.keyGroups)).c_str());
   std::fprintf(out, "  \"frames\": %d,\n", s.frames);
   std::fprintf(out, "  \"repeat\": %zu,\n", s.runs.size());
+  std::fprintf(out, "  \"build\": %s,\n", JsonString(s.build).c_str());
+  std::fprintf(out, "  \"processor\": %s,\n", JsonString(s.processor).c_str());
   std::fprintf(out, "  \"stageTiming\": %s,\n", s.timed ? "true" : "false");
   std::string ticks = s.timed ? JsonValue(s.ticksPerSecond, 0) : "null";
   std::fprintf(out, "  \"clockTicksPerSecond\": %s,\n", ticks.c_str());
@@ -84,6 +148,8 @@ void PrintJson(const BenchSummary& s, std::FILE* out) {
     std::fprintf(out, "    %s%s\n", JsonFigures(s.runs[r]).c_str(), comma);
   }
   std::fprintf(out, "  ],\n");
-  std::fprintf(out, "  \"median\": %s\n", JsonFigures(s.median).c_str());
+  std::fprintf(out, "  \"min\": %s,\n", JsonFigures(s.spread.min).c_str());
+  std::fprintf(out, "  \"median\": %s,\n", JsonFigures(s.spread.median).c_str());
+  std::fprintf(out, "  \"max\": %s\n", JsonFigures(s.spread.max).c_str());
   std::fprintf(out, "}\n");
 }

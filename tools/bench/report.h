@@ -1,8 +1,10 @@
-// vantry-bench's output: an aligned table (figures down, runs and the median
-// across) or one JSON object with each run and the median on a line of its
-// own.
+// vantry-bench's output: an aligned table (figures down; one column for one
+// run, the minimum, median and maximum for several) or one JSON object with
+// every run and the three summaries on lines of their own. Both start with
+// what was measured: map, camera, keys, frames, build and processor.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,12 +13,25 @@
 
 struct BenchSummary {
   std::string mapPath;
+  float position[3] = {};  // camera start
+  uint16_t angles[3] = {};  // pitch, roll, yaw
+  std::vector<std::string> keyGroups;
   int frames = 0;  // asked for
   bool timed = true;
   double ticksPerSecond = 0;  // of the stage clock; 0 when untimed
+  std::string build;      // build type and compiler
+  std::string processor;  // model name and processor count
   std::vector<RunFigures> runs;
-  RunFigures median;
+  FigureSpread spread;
 };
+
+// The key groups as --keys takes them: comma-separated, \e for Escape, \,
+// and \\ for a comma and a backslash.
+std::string FormatKeyGroups(const std::vector<std::string>& groups);
+
+// The processor's model name (from /proc/cpuinfo where there is one) and
+// the number of processors online.
+std::string DescribeProcessor();
 
 void PrintTable(const BenchSummary& summary, std::FILE* out);
 void PrintJson(const BenchSummary& summary, std::FILE* out);
