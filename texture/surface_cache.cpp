@@ -20,10 +20,7 @@ int32_t Charge(const TextureView& header) { return header.width * header.height 
 // oldest entry's block to arenaHead, possibly wrapping once round its end; a
 // block that does not fit before the end starts again at the beginning.
 uint8_t* PlaceBlock(int32_t e, size_t bytes) {
-  if (cache.arena == nullptr) {
-    cache.arena = static_cast<uint8_t*>(std::malloc(SurfaceArenaBytes));
-    if (cache.arena == nullptr) FatalError("Out of memory for the surface cache");
-  }
+  if (cache.arena == nullptr) FatalError("The surface cache is used before it is reset");
   size_t at = cache.arenaHead;
   if (cache.tail == e) {
     at = 0;  // no other live block
@@ -48,6 +45,13 @@ uint8_t* PlaceBlock(int32_t e, size_t bytes) {
 const SurfaceCache& SurfaceCacheState() { return cache; }
 
 void ResetSurfaceCache() {
+  if (cache.arena == nullptr) {
+    // Taken once and touched page by page now, so that the process's memory
+    // does not grow later as the cache fills.
+    cache.arena = static_cast<uint8_t*>(std::malloc(SurfaceArenaBytes));
+    if (cache.arena == nullptr) FatalError("Out of memory for the surface cache");
+    for (size_t i = 0; i < SurfaceArenaBytes; i += 4096) static_cast<volatile uint8_t*>(cache.arena)[i] = 0;
+  }
   // Empty at program start; a later map (tests, tools) starts from scratch too.
   while (cache.head != cache.tail) EvictOldestSurface();
   cache.head = cache.tail = 0;

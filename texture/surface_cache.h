@@ -71,12 +71,13 @@ struct SurfaceCache {
   int32_t tail = 0;  // the oldest live entry; empty when head == tail
   int32_t bytesInUse = 0;
   SurfaceCacheCounters counters;
-  uint8_t* arena = nullptr;  // SurfaceArenaBytes, taken at the first allocation
+  uint8_t* arena = nullptr;  // SurfaceArenaBytes, taken by the first reset
   size_t arenaHead = 0;      // where the next block goes, unless it must wrap
 };
 
 // Every face starts without a surface; faceSlots is sized for the loaded map.
-// Surfaces left from an earlier map are released.
+// Surfaces left from an earlier map are released. The first call takes the
+// arena and touches all of it.
 void ResetSurfaceCache();
 
 // Fills view with the face's lit surface at level mip (built on a miss), or

@@ -200,16 +200,15 @@ TEST(LongRun, FlightThroughRoomsKeepsMemoryAndDrawsEveryFrame) {
   EXPECT_GT(seen.framesInSolid, Frames / 100);
   EXPECT_GT(seen.framesOutside, Frames / 10);
   // The heap stays put once the first frames are done (the cache's surfaces
-  // live in its one arena, taken at the first frame), and the peak RSS grows
-  // only by the arena's pages that the filling cache touches. The sanitizer
-  // keeps freed blocks in quarantine, which makes the RSS grow there whatever
-  // the program does, so that check is only made without it.
+  // live in its one arena, taken and touched at start-up), and the peak RSS
+  // barely moves. The sanitizer keeps freed blocks in quarantine, which makes
+  // the RSS grow there whatever the program does, so that check is only made
+  // without it.
   long heapGrowth = static_cast<long>(seen.heapAtEnd) - static_cast<long>(seen.heapAtSettled);
   EXPECT_LE(heapGrowth, 256 * 1024) << "heap at frame " << SettledFrame << ": " << seen.heapAtSettled
                                     << " bytes, at the end: " << seen.heapAtEnd;
 #ifndef VANTRY_LONG_RUN_ASAN
-  EXPECT_LE(seen.peakRssAtEnd - seen.peakRssAtSettled,
-            static_cast<long>(SurfaceArenaBytes / 1024) + 8 * 1024)
+  EXPECT_LE(seen.peakRssAtEnd - seen.peakRssAtSettled, 8 * 1024)
       << "peak RSS at frame " << SettledFrame << ": " << seen.peakRssAtSettled
       << " KB, at the end: " << seen.peakRssAtEnd << " KB";
 #endif
