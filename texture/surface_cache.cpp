@@ -46,11 +46,12 @@ const SurfaceCache& SurfaceCacheState() { return cache; }
 
 void ResetSurfaceCache() {
   if (cache.arena == nullptr) {
-    // Taken once and touched page by page now, so that the process's memory
-    // does not grow later as the cache fills.
+    // Taken once and touched page by page now, with the ring of entries, so
+    // that the process's memory does not grow later as the cache fills.
     cache.arena = static_cast<uint8_t*>(std::malloc(SurfaceArenaBytes));
     if (cache.arena == nullptr) FatalError("Out of memory for the surface cache");
     for (size_t i = 0; i < SurfaceArenaBytes; i += 4096) static_cast<volatile uint8_t*>(cache.arena)[i] = 0;
+    for (CacheEntry& entry : cache.entries) entry = CacheEntry{};
   }
   // Empty at program start; a later map (tests, tools) starts from scratch too.
   while (cache.head != cache.tail) EvictOldestSurface();
