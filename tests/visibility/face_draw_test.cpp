@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "map/map_writer.h"
@@ -10,6 +11,8 @@
 #include "texture/span.h"
 #include "texture/surface_cache.h"
 #include "view/view_state.h"
+#include "visibility/frame_sets.h"
+#include "visibility/render_frame.h"
 
 namespace {
 class FaceDraw : public testing::Test {
@@ -105,4 +108,62 @@ TEST_F(FaceDraw, VerticesComeFromTheEdgeReferencesInOrder) {
   DrawFace(3);
   EXPECT_EQ(FaceCounters().drawn, 1u);
   EXPECT_EQ(Covered(), 0);
+}
+
+namespace {
+// RenderFrame's walk with each face drawn as DrawFace draws one on its own,
+// without what the frame keeps: the reference for the faces RenderFrame draws.
+void DrawFaceAlone(int32_t face) {
+  EndFrameFaces();
+  DrawFace(face);
+}
+
+// Renders the frame from the camera into a cleared buffer, with the frame's
+// kept vertices and texture frames, or with every face drawn alone.
+std::vector<uint8_t> Frame(const float camera[3], CameraAngles angles, bool alone) {
+  std::vector<uint8_t> buffer(64000, 0);
+  SetScreenBuffer(buffer.data(), 320);
+  SetupView(camera, angles);
+  SetDrawFaceFunction(alone ? DrawFaceAlone : nullptr);
+  RenderFrame(camera);
+  SetDrawFaceFunction(nullptr);
+  return buffer;
+}
+
+void LoadWithColours(const MapData& map) {
+  ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
+  std::vector<uint8_t> colourMap(ColourMapBytes);
+  for (int i = 0; i < ColourMapBytes; ++i) colourMap[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+  LoadColourMap(colourMap.data());
+  ResetSurfaceCache();
+  InitClipVertexTable();
+  ResetFrameSets();
+}
+}  // namespace
+
+TEST(FaceDrawInAFrame, KeptVerticesAndTextureFramesDrawWhatFacesDrawnAloneDraw) {
+  LoadWithColours(RoomFixture());
+  // Each frame moves or turns the camera: nothing prepared for one may serve the next.
+  const struct {
+    float camera[3];
+    CameraAngles angles;
+  } views[] = {{{128, 40, 128}, {0, 0, 0}},
+               {{128, 40, 128}, {0, 0, 3000}},
+               {{60, 200, 40}, {62000, 500, 40000}},
+               {{128, 40, 128}, {0, 0, 0}}};
+  for (const auto& view : views) {
+    std::vector<uint8_t> kept = Frame(view.camera, view.angles, false);
+    EXPECT_EQ(kept, Frame(view.camera, view.angles, true)) << view.angles.yaw;
+    EXPECT_GT(std::count_if(kept.begin(), kept.end(), [](uint8_t b) { return b != 0; }), 30000);
+  }
+  // A map with the same counts but its planes moved (the texture frames
+  // follow the planes): what was kept for the first map must not be used.
+  const float camera[3] = {128, 40, 128};
+  std::vector<uint8_t> first = Frame(camera, {0, 0, 0}, false);
+  MapData moved = RoomFixture();
+  for (MapPlane& plane : moved.planes) plane.distance += 24;
+  LoadWithColours(moved);
+  std::vector<uint8_t> second = Frame(camera, {0, 0, 0}, false);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second, Frame(camera, {0, 0, 0}, true));
 }
