@@ -30,6 +30,19 @@ const BadLayout badLayouts[] = {
     {"box 0 0 0 2.5 256 256\n", "bad.layout:1: box coordinates must be whole numbers, got 2.5"},
     {"box 0 0 0 256 256 x\n", "bad.layout:1: box: 'x' is not a number"},
     {"# nothing but a comment\n", "bad.layout: no box: nothing is open"},
+    // A UTF-8 byte-order mark is skipped: the first line is read as a box.
+    {"\xef\xbb\xbf" "box 0 0 0 256 256 256\nwindow 1 2 3\n", "bad.layout:2: unknown word 'window'"},
+    {"\xff\xfe" "b", "bad.layout: the file is UTF-16 text; save it as UTF-8 (or plain ASCII)"},
+    {"box\x01 0 0 0 256 256 256\n", "bad.layout:1: unknown word 'box\\x01'"},
+    {"box 0 0 0 256 256 256 floor = stone\n",
+     "bad.layout:1: box: options are written without spaces: 'floor = stone' should be 'floor=stone'\n"},
+    {"box 0 0 0 256 256 256 wall= metal\n",
+     "bad.layout:1: box: options are written without spaces: 'wall= metal' should be 'wall=metal'\n"},
+    {"box 0 0 0 256 256 256 ceiling =grate\n",
+     "bad.layout:1: box: options are written without spaces: 'ceiling =grate' should be 'ceiling=grate'\n"},
+    {"box 0 0 0 256 256 256\nambient = 40\n", "bad.layout:2: ambient takes numbers only, no '=': write 'ambient 40'\n"},
+    {"box 0 0 0 256 256 256 floor=stone wall=metal floor=metal\n",
+     "bad.layout:1: box: floor given twice ('floor=stone' and 'floor=metal')\n"},
 };
 
 bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
@@ -47,16 +60,26 @@ TEST(MkMapProgram, HelpPrintsUsage) {
   EXPECT_NE(output.find("--no-vis"), std::string::npos) << output;
 }
 
-TEST(MkMapProgram, BadArgumentsFail) {
+TEST(MkMapProgram, UsageErrorsExitWithStatus2) {
+  struct Case {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"", "vantry-mkmap: give a layout file and an output file (see --help)\n"},
+      {"a.layout", "vantry-mkmap: give a layout file and an output file (see --help)\n"},
+      {"a.layout b.bsp c.bsp", "vantry-mkmap: give a layout file and an output file (see --help)\n"},
+      {"--frobnicate a b", "vantry-mkmap: unknown option --frobnicate (see --help)\n"},
+      {"a b --palette", "vantry-mkmap: --palette needs a value: --palette FILE\n"},
+      {"--quiet=yes a b", "vantry-mkmap: --quiet takes no value\n"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + c.arguments, &output), 2) << c.arguments;
+    EXPECT_EQ(output, c.message);
+  }
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()), &output), 1);
-  EXPECT_NE(output.find("vantry-mkmap: "), std::string::npos) << output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --frobnicate a b", &output), 1);
-  EXPECT_NE(output.find("unknown option --frobnicate"), std::string::npos) << output;
-  std::string folder = TemporaryFolder("missing");
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(folder + "/none.layout") + " " + Quote(folder + "/x.bsp"), &output), 1);
-  EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
-  EXPECT_TRUE(FolderHoldsOnly(folder, ""));
+  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --version", &output), 0);
+  EXPECT_EQ(output.rfind("vantry-mkmap ", 0), 0u) << output;
 }
 
 TEST(MkMapProgram, BadLayoutLineNamesFileAndLineAndWritesNothing) {

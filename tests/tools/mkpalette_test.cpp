@@ -2,6 +2,7 @@
 // brightness (row 0) to black (row 63), and the same bytes on every run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,10 +86,18 @@ TEST(MkPalette, HelpAndErrors) {
   std::string output;
   EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " --help", &output), 0);
   EXPECT_NE(output.find("usage: vantry-mkpalette"), std::string::npos) << output;
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()), &output), 1);
-  EXPECT_NE(output.find("vantry-mkpalette: no folder given"), std::string::npos) << output;
+  EXPECT_EQ(RunCommand(Quote(MkPalettePath()), &output), 2);
+  EXPECT_EQ(output, "vantry-mkpalette: no folder given (see --help)\n");
+  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " a b", &output), 2);
+  EXPECT_EQ(output, "vantry-mkpalette: more than one folder given (see --help)\n");
+  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " --bogus a", &output), 2);
+  EXPECT_EQ(output, "vantry-mkpalette: unknown option --bogus (see --help)\n");
   std::string folder = TemporaryFolder("blocked");
   WriteFileBytes(folder + "/file", {1});
-  EXPECT_NE(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder + "/file"), &output), 0);
-  EXPECT_EQ(output.rfind("vantry-mkpalette: ", 0), 0u) << output;
+  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder + "/file"), &output), 1);
+  EXPECT_EQ(output, "vantry-mkpalette: cannot make the folder " + folder + "/file: Not a directory\n");
+  // An empty name would mean the current folder.
+  EXPECT_EQ(RunCommand("cd " + Quote(folder) + " && " + Quote(MkPalettePath()) + " ''", &output), 1);
+  EXPECT_EQ(output, "vantry-mkpalette: cannot write into '': the folder name is empty\n");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/palette.lmp"));
 }

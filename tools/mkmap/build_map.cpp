@@ -10,8 +10,10 @@
 #include "tools/mkmap/entities.h"
 #include "tools/mkmap/face_mesh.h"
 #include "tools/mkmap/face_rects.h"
+#include "tools/mkmap/layout_warnings.h"
 #include "tools/mkmap/light_samples.h"
 #include "tools/mkmap/map_assembly.h"
+#include "tools/mkmap/map_limits.h"
 #include "tools/mkmap/portals.h"
 #include "tools/mkmap/surface_axes.h"
 #include "tools/mkmap/texture_lump.h"
@@ -60,17 +62,18 @@ void ChooseStart(const Layout& layout, bool defaultIsOpen, double start[3]) {
 bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, BuildStats* stats,
               std::string* error) {
   *map = MapData{};
-  int64_t cells = GridCellCount(layout);
-  if (cells > MaxGridCells) {
-    *error = layout.name + ": the layout makes " + std::to_string(cells) + " grid cells, more than " +
-             std::to_string(MaxGridCells) + "; use fewer distinct box coordinates";
-    return false;
-  }
+  if (!CheckGridSize(layout, error)) return false;
   CellGrid grid = BuildCellGrid(layout);
   if (!CheckPoints(layout, grid, error)) return false;
+  double start[3];
+  const double viewerStart[3] = {500, 240, 100};
+  ChooseStart(layout, PointInsideOpen(grid, viewerStart), start);
+  stats->warnings = LayoutWarnings(layout, grid, start, options.light);
   BspTree tree = BuildBspTree(grid);
   std::vector<FaceRect> rects = BuildFaceRects(layout, grid, tree);
+  if (!CheckTreeLimits(layout, grid, tree, rects, error)) return false;
   FaceMesh mesh = BuildFaceMesh(grid, tree, &rects);
+  if (!CheckMeshLimits(layout, grid, rects, mesh, error)) return false;
 
   // Textures in lump order: the kinds the faces use, ascending.
   std::vector<int> kinds;
@@ -113,9 +116,6 @@ bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, B
   map->visibilityData = visibility;
   map->lightData = light.data;
   map->textureData = BuildTextureLump(kinds, options.palette.empty() ? MakePalette() : options.palette);
-  double start[3];
-  double viewerStart[3] = {500, 240, 100};
-  ChooseStart(layout, PointInsideOpen(grid, viewerStart), start);
   map->lump0Bytes = BuildEntityText(layout, start);
   return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,21 @@ struct BuildOptions {
   bool visibility = true;  // false: no visibility data, every leaf sees all
   bool light = true;       // false: every light sample is FlatLightLevel
   std::vector<uint8_t> palette;  // 768 bytes to match textures to; empty: the project's palette
+  // Called now and then during the long stages with the stage's name and
+  // how far it is ("light", 120, 4000: faces; "visibility": leaves).
+  std::function<void(const char* stage, int64_t done, int64_t total)> progress;
 };
 
 struct BuildStats {
   int32_t emptyLeaves = 0;
   int32_t portals = 0;
   double averageVisible = 0;  // leaves each empty leaf sees, on average
+  std::vector<std::string> warnings;  // one line each (LayoutWarnings)
 };
 
 // False with *error set to one line when the layout cannot be built (a light
-// or the start outside open space, or a capacity of the format exceeded).
+// or the start outside open space, or a limit of the format exceeded, found
+// before the long stages begin).
 bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, BuildStats* stats,
               std::string* error);
 

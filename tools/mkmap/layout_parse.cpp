@@ -3,6 +3,7 @@
 //   light X Y Z INTENSITY
 //   ambient LEVEL
 //   start X Y Z
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -31,19 +32,62 @@ bool ParseNumber(const std::string& word, double* value) {
   return end != text && *end == '\0' && errno == 0 && std::isfinite(*value);
 }
 
+// A word as it can be shown in a message: bytes outside printable ASCII
+// (an invisible mark, a stray control character) as \xHH.
+std::string Shown(const std::string& word) {
+  static const char* const hex = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : word) {
+    if (c >= 0x20 && c < 0x7f) {
+      text += static_cast<char>(c);
+    } else {
+      text += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    }
+  }
+  return text;
+}
+
+// Options are single words: "floor = stone", "floor= stone" and
+// "floor =stone" each get a message showing the word that was meant.
+bool NoSpacedEquals(const LineContext& at, const std::vector<std::string>& words) {
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w.find('=') == std::string::npos) continue;
+    bool spaceAfter = w.back() == '=' && i + 1 < words.size();
+    bool spaceBefore = w.front() == '=' && i > 1;
+    if (!spaceAfter && !spaceBefore) continue;
+    if (words[0] != "box") {
+      std::string meant = words[0];
+      for (size_t k = 1; k < words.size(); ++k) {
+        std::string bare = words[k];
+        bare.erase(std::remove(bare.begin(), bare.end(), '='), bare.end());
+        if (!bare.empty()) meant += " " + bare;
+      }
+      return Fail(at, words[0] + " takes numbers only, no '=': write '" + Shown(meant) + "'");
+    }
+    std::string key = spaceBefore ? words[i - 1] : w.substr(0, w.size() - 1);
+    std::string value = spaceAfter ? words[i + 1] : w.substr(1);
+    std::string given = (spaceBefore ? words[i - 1] + " " : "") + w + (spaceAfter ? " " + words[i + 1] : "");
+    return Fail(at, "box: options are written without spaces: '" + Shown(given) + "' should be '" +
+                        Shown(key + "=" + value) + "'");
+  }
+  return true;
+}
+
 // Splits the words after the statement into numbers and key=value options.
 bool SplitArguments(const LineContext& at, const std::vector<std::string>& words,
                     std::vector<double>* numbers, std::vector<std::string>* options) {
+  if (!NoSpacedEquals(at, words)) return false;
   for (size_t i = 1; i < words.size(); ++i) {
     double value;
     if (words[i].find('=') != std::string::npos) {
       options->push_back(words[i]);
     } else if (!options->empty()) {
-      return Fail(at, words[0] + ": '" + words[i] + "' after the texture names");
+      return Fail(at, words[0] + ": '" + Shown(words[i]) + "' after the texture names");
     } else if (ParseNumber(words[i], &value)) {
       numbers->push_back(value);
     } else {
-      return Fail(at, words[0] + ": '" + words[i] + "' is not a number");
+      return Fail(at, words[0] + ": '" + Shown(words[i]) + "' is not a number");
     }
   }
   return true;
@@ -57,7 +101,7 @@ bool ExpectCount(const LineContext& at, const std::string& word, size_t wanted, 
 
 bool NoOptions(const LineContext& at, const std::string& word, const std::vector<std::string>& options) {
   if (options.empty()) return true;
-  return Fail(at, word + " takes no options, got '" + options[0] + "'");
+  return Fail(at, word + " takes no options, got '" + Shown(options[0]) + "'");
 }
 
 bool CoordinateInRange(const LineContext& at, const std::string& word, double value) {
@@ -96,6 +140,7 @@ bool ParseBox(const LineContext& at, const std::vector<double>& numbers,
   }
   for (int s = 0; s < 3; ++s) box.textures[s] = DefaultTextureKind(s);
   static const char* const keys[3] = {"floor", "wall", "ceiling"};
+  const std::string* given[3] = {nullptr, nullptr, nullptr};
   for (const std::string& option : options) {
     size_t eq = option.find('=');
     std::string key = option.substr(0, eq);
@@ -105,11 +150,15 @@ bool ParseBox(const LineContext& at, const std::vector<double>& numbers,
       if (key == keys[s]) surface = s;
     }
     if (surface < 0) {
-      return Fail(at, "box: unknown option '" + option + "' (expected floor=, wall= or ceiling=)");
+      return Fail(at, "box: unknown option '" + Shown(option) + "' (expected floor=, wall= or ceiling=)");
     }
+    if (given[surface] != nullptr) {
+      return Fail(at, "box: " + key + " given twice ('" + Shown(*given[surface]) + "' and '" + Shown(option) + "')");
+    }
+    given[surface] = &option;
     int kind = FindTextureKind(value);
     if (kind < 0) {
-      return Fail(at, "box: unknown texture '" + value + "' (known: " + TextureKindList() + ")");
+      return Fail(at, "box: unknown texture '" + Shown(value) + "' (known: " + TextureKindList() + ")");
     }
     box.textures[surface] = kind;
   }
@@ -174,7 +223,7 @@ bool ParseLine(const LineContext& at, const std::string& line, Layout* layout) {
   std::vector<std::string> options;
   const std::string& word = words[0];
   if (word != "box" && word != "light" && word != "ambient" && word != "start") {
-    return Fail(at, "unknown word '" + word + "' (expected box, light, ambient or start)");
+    return Fail(at, "unknown word '" + Shown(word) + "' (expected box, light, ambient or start)");
   }
   if (!SplitArguments(at, words, &numbers, &options)) return false;
   if (word == "box") return ParseBox(at, numbers, options, layout);
@@ -187,7 +236,14 @@ bool ParseLine(const LineContext& at, const std::string& line, Layout* layout) {
 bool ParseLayout(const std::string& text, const std::string& name, Layout* layout, std::string* error) {
   *layout = Layout{};
   layout->name = name;
-  std::istringstream lines(text);
+  // Editors may start UTF-8 text with a byte-order mark; it is no word.
+  static const std::string utf8Mark = "\xef\xbb\xbf";
+  size_t skip = text.compare(0, utf8Mark.size(), utf8Mark) == 0 ? utf8Mark.size() : 0;
+  if (text.compare(0, 2, "\xff\xfe") == 0 || text.compare(0, 2, "\xfe\xff") == 0) {
+    *error = name + ": the file is UTF-16 text; save it as UTF-8 (or plain ASCII)";
+    return false;
+  }
+  std::istringstream lines(text.substr(skip));
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;

@@ -1,45 +1,57 @@
 // vantry-mkmap: builds a version-29 map file from a layout of open boxes.
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/input_file.h"
+#include "common/output_file.h"
 #include "map/map_writer.h"
 #include "tools/mkmap/build_map.h"
 #include "tools/mkmap/texture_names.h"
-#include "tools/mkpalette/atomic_file.h"
 #include "tools/mkpalette/palette.h"
 
 namespace {
-const char* const usage =
-    "usage: vantry-mkmap [options] <layout> <out.bsp>\n"
-    "Builds a map from a layout of axis-aligned boxes of open space; everything\n"
-    "else is solid. Layout lines ('#' starts a comment):\n"
-    "  box X0 Y0 Z0 X1 Y1 Z1 [floor=NAME] [wall=NAME] [ceiling=NAME]\n"
-    "  light X Y Z INTENSITY     a point light; it reaches INTENSITY units\n"
-    "  ambient LEVEL             the lowest light sample, 0..255 (default 20)\n"
-    "  start X Y Z               the player start (default 500 240 100)\n"
-    "Textures: %s.\n"
-    "Options:\n"
-    "  --no-vis          write no visibility data (every leaf sees every other)\n"
-    "  --no-light        skip light tracing: every face evenly lit at level 131\n"
-    "  --palette FILE    match textures to this 768-byte palette instead of\n"
-    "                    the project's own (vantry-mkpalette)\n"
-    "  --quiet           print nothing on success\n"
-    "  --help            this text\n";
+const char* const program = "vantry-mkmap";
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "vantry-mkmap: %s\n", message.c_str());
-  return 1;
+// Layouts are a few lines per room; anything this large is not one.
+constexpr size_t MaxLayoutBytes = size_t{64} << 20;
+
+std::string AboutText() {
+  return "Builds a map from a layout of axis-aligned boxes of open space; everything\n"
+         "else is solid. Layout lines ('#' starts a comment):\n"
+         "  box X0 Y0 Z0 X1 Y1 Z1 [floor=NAME] [wall=NAME] [ceiling=NAME]\n"
+         "  light X Y Z INTENSITY     a point light; it reaches INTENSITY units\n"
+         "  ambient LEVEL             the lowest light sample, 0..255 (default 20)\n"
+         "  start X Y Z               the player start written into the map\n"
+         "Textures: " + TextureKindList() + ".\n";
 }
 
-bool ReadText(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  *text = buffer.str();
-  return !in.bad();
+bool ReadPalette(const std::string& path, std::vector<uint8_t>* palette, std::string* error) {
+  palette->assign(PaletteBytes, 0);
+  int64_t length = 0;
+  if (!ReadFixedSizeFile(path, palette->data(), palette->size(), &length, error)) return false;
+  if (length != PaletteBytes) {
+    *error = path + " is " + std::to_string(length) + " bytes, not " + std::to_string(PaletteBytes);
+    return false;
+  }
+  return true;
+}
+
+// Finds an output that cannot be written before the build rather than after
+// it: OutputFile opens its temporary file and it is discarded at once. An
+// existing device or FIFO is left alone until the map is ready, since
+// opening one may block or start its reader.
+bool OutputWritable(const std::string& path, std::string* error) {
+  struct stat info;
+  if (!path.empty() && stat(ResolveOutputPath(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+      !S_ISDIR(info.st_mode)) {
+    return true;
+  }
+  OutputFile probe(path);
+  return probe.Open(error);
 }
 }  // namespace
 
@@ -47,49 +59,68 @@ int main(int argc, char** argv) {
   BuildOptions options;
   bool quiet = false;
   std::string palettePath;
+  std::string about = AboutText();
+  CommandLine line{program, "[options] <layout> <out.bsp>", about.c_str(), {}, ""};
+  line.options = {
+      {"--no-vis", nullptr, "write no visibility data (every leaf sees every other)",
+       [&](std::string_view, std::string*) {
+         options.visibility = false;
+         return true;
+       }},
+      {"--no-light", nullptr, "skip light tracing: every face evenly lit at level 131",
+       [&](std::string_view, std::string*) {
+         options.light = false;
+         return true;
+       }},
+      {"--palette", "FILE",
+       "match textures to this 768-byte palette instead of\nthe project's own (vantry-mkpalette)",
+       [&](std::string_view value, std::string* error) {
+         palettePath = value;
+         if (value.empty()) *error = "--palette needs a file name";
+         return !value.empty();
+       }},
+      {"--quiet", nullptr, "print nothing on success (warnings still go to\nstandard error)",
+       [&](std::string_view, std::string*) {
+         quiet = true;
+         return true;
+       }},
+  };
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::printf(usage, TextureKindList().c_str());
-      return 0;
-    } else if (arg == "--no-vis") {
-      options.visibility = false;
-    } else if (arg == "--no-light") {
-      options.light = false;
-    } else if (arg == "--quiet") {
-      quiet = true;
-    } else if (arg == "--palette") {
-      if (i + 1 >= argc) return Fail("--palette needs a file");
-      palettePath = argv[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return Fail("unknown option " + arg + " (see --help)");
-    } else {
-      files.push_back(arg);
-    }
+  int status = ParseCommandLine(line, argc, argv, &files);
+  if (status >= 0) return status;
+  if (files.size() != 2) return UsageError(program, "give a layout file and an output file (see --help)");
+  const std::string& layoutPath = files[0];
+  const std::string& outputPath = files[1];
+
+  // The map would replace the layout (or the palette) it is built from.
+  std::string target = ResolveOutputPath(outputPath);
+  if (SameFile(layoutPath, target)) {
+    return Refused(program, "the output " + outputPath + " is the layout file " + layoutPath +
+                                " itself; the map would replace it, so nothing was written");
   }
-  if (files.size() != 2) return Fail("wants a layout file and an output file (see --help)");
-  if (!palettePath.empty()) {
-    std::string bytes;
-    if (!ReadText(palettePath, &bytes)) return Fail("cannot read " + palettePath);
-    if (bytes.size() != PaletteBytes) {
-      return Fail(palettePath + " is " + std::to_string(bytes.size()) + " bytes, not " + std::to_string(PaletteBytes));
-    }
-    options.palette.assign(bytes.begin(), bytes.end());
+  if (!palettePath.empty() && SameFile(palettePath, target)) {
+    return Refused(program, "the output " + outputPath + " is the palette file " + palettePath +
+                                " itself; nothing was written");
   }
-  std::string text;
-  if (!ReadText(files[0], &text)) return Fail("cannot read " + files[0]);
-  Layout layout;
+
   std::string error;
-  if (!ParseLayout(text, files[0], &layout, &error)) return Fail(error);
+  if (!palettePath.empty() && !ReadPalette(palettePath, &options.palette, &error)) return Refused(program, error);
+  std::vector<uint8_t> text;
+  if (!ReadRegularFile(layoutPath, MaxLayoutBytes, &text, &error)) return Refused(program, error);
+  Layout layout;
+  if (!ParseLayout(std::string(text.begin(), text.end()), layoutPath, &layout, &error)) {
+    return Refused(program, error);
+  }
+  if (!OutputWritable(outputPath, &error)) return Refused(program, error);
   MapData map;
   BuildStats stats;
-  if (!BuildMap(layout, options, &map, &stats, &error)) return Fail(error);
+  if (!BuildMap(layout, options, &map, &stats, &error)) return Refused(program, error);
+  for (const std::string& warning : stats.warnings) Warn(program, warning);
   std::vector<uint8_t> bytes = SerializeMap(map);
-  if (!WriteFileAtomically(files[1], bytes, &error)) return Fail(error);
+  if (!WriteWholeFile(outputPath, bytes.data(), bytes.size(), &error)) return Refused(program, error);
   if (!quiet) {
-    std::printf("%s: %zu bytes, %zu faces, %d empty leaves, %zu nodes, %d portals", files[1].c_str(), bytes.size(),
-                map.faces.size(), stats.emptyLeaves, map.nodes.size(), stats.portals);
+    std::printf("%s: %zu bytes, %zu faces, %d empty leaves, %zu nodes, %d portals", outputPath.c_str(),
+                bytes.size(), map.faces.size(), stats.emptyLeaves, map.nodes.size(), stats.portals);
     if (options.visibility) std::printf(", each leaf sees %.1f leaves on average", stats.averageVisible);
     std::printf("\n");
   }

@@ -9,6 +9,8 @@
 #include <map>
 #include <utility>
 
+#include "tools/mkmap/map_limits.h"
+
 namespace {
 bool Capacity(const char* what, size_t count, size_t limit, std::string* error) {
   if (count <= limit) return true;
@@ -70,8 +72,9 @@ bool AssembleMapRecords(const MapParts& parts, MapData* map, std::string* error)
   const std::vector<FaceRect>& rects = *parts.rects;
   const FaceMesh& mesh = *parts.mesh;
   size_t leafCount = tree.leaves.size();
-  if (!Capacity("nodes", tree.nodes.size(), 32767, error) || !Capacity("leaves", leafCount, 32767, error) ||
-      !Capacity("faces", rects.size(), 65535, error) || !Capacity("vertices", mesh.vertices.size(), 65535, error)) {
+  if (!Capacity("nodes", tree.nodes.size(), MaxMapNodes, error) ||
+      !Capacity("leaves", leafCount, MaxMapLeaves, error) || !Capacity("faces", rects.size(), MaxMapFaces, error) ||
+      !Capacity("vertices", mesh.vertices.size(), MaxMapVertices, error)) {
     return false;
   }
   // Planes, one per axis and position.
@@ -89,7 +92,7 @@ bool AssembleMapRecords(const MapParts& parts, MapData* map, std::string* error)
     }
     nodePlane.push_back(it->second);
   }
-  if (!Capacity("planes", map->planes.size(), 32767, error)) return false;
+  if (!Capacity("planes", map->planes.size(), MaxMapPlanes, error)) return false;
 
   // Surface infos, one per distinct axes and texture.
   std::vector<int16_t> faceInfo;
@@ -141,7 +144,7 @@ bool AssembleMapRecords(const MapParts& parts, MapData* map, std::string* error)
     leaf.faceListEntryCount = static_cast<uint16_t>(leafFaces[l].size());
     map->faceList.insert(map->faceList.end(), leafFaces[l].begin(), leafFaces[l].end());
     map->leaves.push_back(leaf);
-    if (!Capacity("face list entries", map->faceList.size(), 65535, error)) return false;
+    if (!Capacity("face list entries", map->faceList.size(), MaxMapFaceListEntries, error)) return false;
   }
 
   // Nodes and the aux nodes that mirror them.

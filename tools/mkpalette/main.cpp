@@ -1,48 +1,45 @@
 // vantry-mkpalette: writes the project's palette.lmp and colormap.lmp into a
 // folder.
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include "tools/mkpalette/atomic_file.h"
+#include "common/command_line.h"
+#include "common/output_file.h"
 #include "tools/mkpalette/palette.h"
 
 namespace {
-const char* const usage =
-    "usage: vantry-mkpalette [--help] <dir>\n"
-    "Writes palette.lmp (768 bytes: sixteen ramps of sixteen shades, index 0 black)\n"
-    "and colormap.lmp (64 rows of 256: row r shows each colour at brightness\n"
-    "(63 - r) / 32) into <dir>, which is created if missing.\n";
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "vantry-mkpalette: %s\n", message.c_str());
-  return 1;
-}
+const char* const program = "vantry-mkpalette";
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (arg.size() > 1 && arg[0] == '-') return Fail("unknown option " + arg + " (see --help)");
-    if (!folder.empty()) return Fail("more than one folder given (see --help)");
-    folder = arg;
-  }
-  if (folder.empty()) return Fail("no folder given (see --help)");
+  CommandLine line{program, "<dir>",
+                   "Writes palette.lmp (768 bytes: sixteen ramps of sixteen shades, index 0 black)\n"
+                   "and colormap.lmp (64 rows of 256: row r shows each colour at brightness\n"
+                   "(63 - r) / 32) into <dir>, which is created if missing.\n",
+                   {},
+                   ""};
+  std::vector<std::string> operands;
+  int status = ParseCommandLine(line, argc, argv, &operands);
+  if (status >= 0) return status;
+  if (operands.empty()) return UsageError(program, "no folder given (see --help)");
+  if (operands.size() > 1) return UsageError(program, "more than one folder given (see --help)");
+  const std::string& folder = operands[0];
+  // An empty name would put the files in the current folder.
+  if (folder.empty()) return Refused(program, "cannot write into '': the folder name is empty");
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return Fail("cannot create " + folder + ": " + ec.message());
+  if (!ec && !std::filesystem::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) return Refused(program, "cannot make the folder " + folder + ": " + ec.message());
   std::vector<uint8_t> palette = MakePalette();
+  std::vector<uint8_t> colourMap = MakeColourMap(palette);
   std::string error;
-  if (!WriteFileAtomically((std::filesystem::path(folder) / "palette.lmp").string(), palette, &error) ||
-      !WriteFileAtomically((std::filesystem::path(folder) / "colormap.lmp").string(),
-                           MakeColourMap(palette), &error)) {
-    return Fail(error);
+  if (!WriteWholeFile((std::filesystem::path(folder) / "palette.lmp").string(), palette.data(), palette.size(),
+                      &error) ||
+      !WriteWholeFile((std::filesystem::path(folder) / "colormap.lmp").string(), colourMap.data(),
+                      colourMap.size(), &error)) {
+    return Refused(program, error);
   }
   return 0;
 }
