@@ -101,7 +101,9 @@ bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, B
   stats->emptyLeaves = leafCount - 1;
   if (options.visibility) {
     PortalGraph graph = BuildPortalGraph(grid, tree);
-    std::vector<LeafSet> sees = ComputeLeafVisibility(graph, leafCount);
+    std::vector<LeafSet> sees = ComputeLeafVisibility(graph, leafCount, options.threads, [&](int64_t done, int64_t total) {
+      if (options.progress) options.progress("visibility", done, total);
+    });
     visibility = EncodeVisibility(sees, &rows);
     stats->portals = static_cast<int32_t>(graph.portals.size() / 2);
     int64_t seen = 0;

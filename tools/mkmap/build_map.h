@@ -13,6 +13,7 @@ struct BuildOptions {
   bool visibility = true;  // false: no visibility data, every leaf sees all
   bool light = true;       // false: every light sample is FlatLightLevel
   std::vector<uint8_t> palette;  // 768 bytes to match textures to; empty: the project's palette
+  int threads = 1;               // for the light and the visibility
   // Called now and then during the long stages with the stage's name and
   // how far it is ("light", 120, 4000: faces; "visibility": leaves).
   std::function<void(const char* stage, int64_t done, int64_t total)> progress;

@@ -1,8 +1,10 @@
 // vantry-mkmap: builds a version-29 map file from a layout of open boxes.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/command_line.h"
@@ -57,6 +59,7 @@ bool OutputWritable(const std::string& path, std::string* error) {
 
 int main(int argc, char** argv) {
   BuildOptions options;
+  options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   bool quiet = false;
   std::string palettePath;
   std::string about = AboutText();
@@ -78,6 +81,16 @@ int main(int argc, char** argv) {
          palettePath = value;
          if (value.empty()) *error = "--palette needs a file name";
          return !value.empty();
+       }},
+      {"--jobs", "N", "use N threads for light and visibility (default: one\nper processor; the map is the same for every N)",
+       [&](std::string_view value, std::string* error) {
+         long n = 0;
+         if (!ParseWholeNumber(value, 1, 1024, &n)) {
+           *error = "--jobs needs a whole number 1..1024, not '" + std::string(value) + "'";
+           return false;
+         }
+         options.threads = static_cast<int>(n);
+         return true;
        }},
       {"--quiet", nullptr, "print nothing on success (warnings still go to\nstandard error)",
        [&](std::string_view, std::string*) {

@@ -3,23 +3,53 @@
 // pass portal can reach, shrinks the source to what can reach the new pass,
 // and drops the candidate leaves that lie wholly outside the region such
 // lines can still enter. A branch ends when nothing is left or it could
-// reveal no leaf not already seen.
+// reveal no leaf not already seen. What a leaf sees does not depend on the
+// order the branches are followed in, so leaves are flowed on several
+// threads at once.
 #include "tools/mkmap/visibility_flow.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include "tools/mkmap/separators.h"
 
 namespace {
+// The buffers of one step of the flow, kept from branch to branch.
+struct Step {
+  Polygon target, source, spare;
+  std::vector<Plane> separators, planes;
+  LeafSet might;
+};
+
 struct Flow {
   const PortalGraph* graph;
   LeafSet visible;
   std::vector<uint8_t> onPath;
+  std::vector<std::unique_ptr<Step>> steps;  // per depth
 };
+
+Step* StepAt(Flow* flow, size_t depth) {
+  while (flow->steps.size() <= depth) flow->steps.push_back(std::make_unique<Step>());
+  return flow->steps[depth].get();
+}
 
 // The plane of a portal facing the way it is crossed.
 Plane CrossingPlane(const Portal& portal) {
   Plane plane{{0, 0, 0}, portal.sign * portal.polygon[0][portal.axis]};
   plane.normal[portal.axis] = portal.sign;
   return plane;
+}
+
+// *out = a & b; true when it holds a leaf outside `seen`.
+bool IntersectionAddsTo(const LeafSet& a, const LeafSet& b, const LeafSet& seen, LeafSet* out) {
+  out->words.resize(a.words.size());
+  uint64_t outside = 0;
+  for (size_t w = 0; w < a.words.size(); ++w) {
+    out->words[w] = a.words[w] & b.words[w];
+    outside |= out->words[w] & ~seen.words[w];
+  }
+  return outside != 0;
 }
 
 // Removes from *might the leaves that no line beyond the planes can reach.
@@ -40,38 +70,41 @@ void PruneOutside(const PortalGraph& graph, const std::vector<Plane>& planes, Le
 
 // leaf was entered through pass (from source); planes bound what lines
 // through source and pass reach beyond pass.
-void FlowThrough(Flow* flow, int32_t leaf, const Polygon& source, const Polygon& pass,
+void FlowThrough(Flow* flow, size_t depth, int32_t leaf, const Polygon& source, const Polygon& pass,
                  const std::vector<Plane>& planes, const int directions[3], const LeafSet& might) {
   const PortalGraph& graph = *flow->graph;
+  Step& step = *StepAt(flow, depth);
   for (int32_t index : graph.byLeaf[leaf]) {
     const Portal& portal = graph.portals[index];
     int32_t next = portal.to;
     if (flow->onPath[next] || !Has(might, next)) continue;
     if (directions[portal.axis] != 0 && directions[portal.axis] != portal.sign) continue;
-    Polygon target = ClipToFront(portal.polygon, planes);
-    if (target.empty()) continue;
+    ClipToFront(portal.polygon, planes, &step.target, &step.spare);
+    if (step.target.empty()) continue;
     Add(&flow->visible, next);
-    LeafSet nextMight = Intersection(might, graph.mightSee[index]);
-    if (Within(nextMight, flow->visible)) continue;
-    Polygon nextSource = ClipToFront(source, SeparatingPlanes(target, pass));
-    if (nextSource.empty()) continue;
-    std::vector<Plane> nextPlanes = SeparatingPlanes(nextSource, target);
-    nextPlanes.push_back(CrossingPlane(portal));
-    PruneOutside(graph, nextPlanes, &nextMight);
-    if (Within(nextMight, flow->visible)) continue;
+    if (!IntersectionAddsTo(might, graph.mightSee[index], flow->visible, &step.might)) continue;
+    SeparatingPlanes(step.target, pass, &step.separators);
+    ClipToFront(source, step.separators, &step.source, &step.spare);
+    if (step.source.empty()) continue;
+    SeparatingPlanes(step.source, step.target, &step.planes);
+    step.planes.push_back(CrossingPlane(portal));
+    PruneOutside(graph, step.planes, &step.might);
+    if (Within(step.might, flow->visible)) continue;
     int nextDirections[3] = {directions[0], directions[1], directions[2]};
     nextDirections[portal.axis] = portal.sign;
     flow->onPath[next] = 1;
-    FlowThrough(flow, next, nextSource, target, nextPlanes, nextDirections, nextMight);
+    FlowThrough(flow, depth + 1, next, step.source, step.target, step.planes, nextDirections, step.might);
     flow->onPath[next] = 0;
   }
 }
 
-LeafSet LeafFlow(const PortalGraph& graph, int32_t leafCount, int32_t leaf) {
-  Flow flow{&graph, MakeLeafSet(leafCount), std::vector<uint8_t>(static_cast<size_t>(leafCount), 0)};
-  Add(&flow.visible, leaf);
-  flow.onPath[leaf] = 1;
-  for (int32_t index : graph.byLeaf[leaf]) Add(&flow.visible, graph.portals[index].to);
+LeafSet LeafFlow(Flow* flow, int32_t leafCount, int32_t leaf) {
+  const PortalGraph& graph = *flow->graph;
+  flow->visible = MakeLeafSet(leafCount);
+  flow->onPath.assign(static_cast<size_t>(leafCount), 0);
+  Add(&flow->visible, leaf);
+  flow->onPath[leaf] = 1;
+  for (int32_t index : graph.byLeaf[leaf]) Add(&flow->visible, graph.portals[index].to);
   for (int32_t index : graph.byLeaf[leaf]) {
     const Portal& portal = graph.portals[index];
     int directions[3] = {0, 0, 0};
@@ -79,17 +112,31 @@ LeafSet LeafFlow(const PortalGraph& graph, int32_t leafCount, int32_t leaf) {
     // The first portal is both source and pass: every portal of the leaf
     // beyond it is seen whole.
     std::vector<Plane> planes{CrossingPlane(portal)};
-    flow.onPath[portal.to] = 1;
-    FlowThrough(&flow, portal.to, portal.polygon, portal.polygon, planes, directions, graph.mightSee[index]);
-    flow.onPath[portal.to] = 0;
+    flow->onPath[portal.to] = 1;
+    FlowThrough(flow, 0, portal.to, portal.polygon, portal.polygon, planes, directions, graph.mightSee[index]);
+    flow->onPath[portal.to] = 0;
   }
-  return flow.visible;
+  return flow->visible;
 }
 }  // namespace
 
-std::vector<LeafSet> ComputeLeafVisibility(const PortalGraph& graph, int32_t leafCount) {
+std::vector<LeafSet> ComputeLeafVisibility(const PortalGraph& graph, int32_t leafCount, int threads,
+                                           const std::function<void(int64_t done, int64_t total)>& progress) {
   std::vector<LeafSet> sees(static_cast<size_t>(leafCount), MakeLeafSet(leafCount));
-  for (int32_t leaf = 1; leaf < leafCount; ++leaf) sees[leaf] = LeafFlow(graph, leafCount, leaf);
+  std::atomic<int32_t> nextLeaf{1};
+  std::atomic<int64_t> done{0};
+  auto work = [&](bool reports) {
+    Flow flow{&graph, LeafSet{}, {}, {}};
+    for (int32_t leaf = nextLeaf++; leaf < leafCount; leaf = nextLeaf++) {
+      sees[leaf] = LeafFlow(&flow, leafCount, leaf);
+      int64_t finished = ++done;
+      if (reports && progress) progress(finished, leafCount - 1);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads && t < leafCount - 1; ++t) helpers.emplace_back(work, false);
+  work(true);
+  for (std::thread& helper : helpers) helper.join();
   // Each direction alone never hides a visible leaf, so both must agree.
   for (int32_t a = 1; a < leafCount; ++a) {
     for (int32_t b = a + 1; b < leafCount; ++b) {

@@ -4,10 +4,15 @@
 // never hides a leaf that can be seen.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tools/mkmap/leaf_set.h"
 #include "tools/mkmap/portals.h"
 
-// Per leaf (index 0, the solid leaf, gets an empty set).
-std::vector<LeafSet> ComputeLeafVisibility(const PortalGraph& graph, int32_t leafCount);
+// Per leaf (index 0, the solid leaf, gets an empty set), on `threads`
+// threads; progress (if set) is called on the calling thread as leaves are
+// done.
+std::vector<LeafSet> ComputeLeafVisibility(const PortalGraph& graph, int32_t leafCount, int threads,
+                                           const std::function<void(int64_t done, int64_t total)>& progress);
