@@ -6,6 +6,13 @@
 // reveal no leaf not already seen. What a leaf sees does not depend on the
 // order the branches are followed in, so leaves are flowed on several
 // threads at once.
+//
+// Candidates are dropped lazily: a step's candidate set keeps every leaf
+// until a question needs its answer (is this neighbour a candidate, is any
+// candidate not yet seen), and a leaf is then tested against the planes of
+// each step on the path that has not tested it yet. The answers are those of
+// testing every candidate at every step; only the tests nobody asks for are
+// left out.
 #include "tools/mkmap/visibility_flow.h"
 
 #include <atomic>
@@ -15,11 +22,18 @@
 #include "tools/mkmap/separators.h"
 
 namespace {
-// The buffers of one step of the flow, kept from branch to branch.
+// The state of one step of the flow (one depth of the path), kept from
+// branch to branch.
 struct Step {
   Polygon target, source, spare;
-  std::vector<Plane> separators, planes;
+  std::vector<Plane> separators;
+  std::vector<Plane> planes;  // bound what lines beyond this step reach
+  // The candidates beyond this step: a leaf whose bit is clear is none; one
+  // whose bit is set is one unless the planes of this step or one above have
+  // it behind them. `tested` holds the leaves this step's planes were tried
+  // on (and kept).
   LeafSet might;
+  LeafSet tested;
 };
 
 struct Flow {
@@ -34,6 +48,8 @@ Step* StepAt(Flow* flow, size_t depth) {
   return flow->steps[depth].get();
 }
 
+void Remove(LeafSet* set, int32_t leaf) { set->words[leaf >> 6] &= ~(uint64_t{1} << (leaf & 63)); }
+
 // The plane of a portal facing the way it is crossed.
 Plane CrossingPlane(const Portal& portal) {
   Plane plane{{0, 0, 0}, portal.sign * portal.polygon[0][portal.axis]};
@@ -41,35 +57,47 @@ Plane CrossingPlane(const Portal& portal) {
   return plane;
 }
 
-// *out = a & b; true when it holds a leaf outside `seen`.
-bool IntersectionAddsTo(const LeafSet& a, const LeafSet& b, const LeafSet& seen, LeafSet* out) {
-  out->words.resize(a.words.size());
-  uint64_t outside = 0;
-  for (size_t w = 0; w < a.words.size(); ++w) {
-    out->words[w] = a.words[w] & b.words[w];
-    outside |= out->words[w] & ~seen.words[w];
+bool OutsideAny(const PortalGraph& graph, const std::vector<Plane>& planes, int32_t leaf) {
+  const std::array<double, 6>& box = graph.leafBoxes[leaf];
+  for (const Plane& plane : planes) {
+    if (BoxBehind(plane, &box[0], &box[3])) return true;
   }
-  return outside != 0;
+  return false;
 }
 
-// Removes from *might the leaves that no line beyond the planes can reach.
-void PruneOutside(const PortalGraph& graph, const std::vector<Plane>& planes, LeafSet* might) {
-  for (size_t w = 0; w < might->words.size(); ++w) {
-    for (uint64_t bits = might->words[w]; bits != 0; bits &= bits - 1) {
-      int32_t leaf = static_cast<int32_t>(64 * w + __builtin_ctzll(bits));
-      const std::array<double, 6>& box = graph.leafBoxes[leaf];
-      for (const Plane& plane : planes) {
-        if (BoxBehind(plane, &box[0], &box[3])) {
-          might->words[w] &= ~(uint64_t{1} << (leaf & 63));
-          break;
-        }
-      }
+// Whether leaf, whose bit is set in steps[levels - 1].might (and in *also,
+// a set being made from it), is a candidate after the planes of steps
+// 0 .. levels - 1. A leaf found outside is cleared from the sets of that step
+// and every deeper one on the path, and from *also.
+bool Resolve(Flow* flow, size_t levels, int32_t leaf, LeafSet* also) {
+  for (size_t k = levels; k-- > 0;) {
+    Step& step = *flow->steps[k];
+    if (Has(step.tested, leaf)) continue;
+    Add(&step.tested, leaf);
+    if (OutsideAny(*flow->graph, step.planes, leaf)) {
+      for (size_t j = k; j < levels; ++j) Remove(&flow->steps[j]->might, leaf);
+      if (also != nullptr) Remove(also, leaf);
+      return false;
     }
   }
+  return true;
+}
+
+// True when *set (made from the candidates after `levels` steps) holds a
+// candidate not yet visible.
+bool AnyNewCandidate(Flow* flow, size_t levels, LeafSet* set) {
+  for (size_t w = 0; w < set->words.size(); ++w) {
+    for (uint64_t bits = set->words[w] & ~flow->visible.words[w]; bits != 0; bits &= bits - 1) {
+      int32_t leaf = static_cast<int32_t>(64 * w + __builtin_ctzll(bits));
+      if (Resolve(flow, levels, leaf, set)) return true;
+    }
+  }
+  return false;
 }
 
 // leaf was entered through pass (from source); planes bound what lines
-// through source and pass reach beyond pass.
+// through source and pass reach beyond pass; might (steps[depth - 1].might,
+// or the first portal's mightSee at depth 0) holds the candidates.
 void FlowThrough(Flow* flow, size_t depth, int32_t leaf, const Polygon& source, const Polygon& pass,
                  const std::vector<Plane>& planes, const int directions[3], const LeafSet& might) {
   const PortalGraph& graph = *flow->graph;
@@ -79,17 +107,20 @@ void FlowThrough(Flow* flow, size_t depth, int32_t leaf, const Polygon& source, 
     int32_t next = portal.to;
     if (flow->onPath[next] || !Has(might, next)) continue;
     if (directions[portal.axis] != 0 && directions[portal.axis] != portal.sign) continue;
+    if (!Resolve(flow, depth, next, nullptr)) continue;
     ClipToFront(portal.polygon, planes, &step.target, &step.spare);
     if (step.target.empty()) continue;
     Add(&flow->visible, next);
-    if (!IntersectionAddsTo(might, graph.mightSee[index], flow->visible, &step.might)) continue;
+    step.might.words.resize(might.words.size());
+    for (size_t w = 0; w < might.words.size(); ++w) step.might.words[w] = might.words[w] & graph.mightSee[index].words[w];
+    if (!AnyNewCandidate(flow, depth, &step.might)) continue;
     SeparatingPlanes(step.target, pass, &step.separators);
     ClipToFront(source, step.separators, &step.source, &step.spare);
     if (step.source.empty()) continue;
     SeparatingPlanes(step.source, step.target, &step.planes);
     step.planes.push_back(CrossingPlane(portal));
-    PruneOutside(graph, step.planes, &step.might);
-    if (Within(step.might, flow->visible)) continue;
+    step.tested.words.assign(might.words.size(), 0);
+    if (!AnyNewCandidate(flow, depth + 1, &step.might)) continue;
     int nextDirections[3] = {directions[0], directions[1], directions[2]};
     nextDirections[portal.axis] = portal.sign;
     flow->onPath[next] = 1;
