@@ -93,14 +93,17 @@ bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, B
     }
     extents.push_back(ComputeLightExtents(outline, infos.back()));
   }
-  FaceLight light = ComputeFaceLight(layout, grid, rects, extents, infos, options.light);
+  FaceLight light = ComputeFaceLight(layout, grid, rects, extents, infos, options.light, options.threads,
+                                     [&](int64_t done, int64_t total) {
+                                       if (options.progress) options.progress("light", done, total);
+                                     });
 
   std::vector<uint8_t> visibility;
   std::vector<int32_t> rows;
   int32_t leafCount = static_cast<int32_t>(tree.leaves.size());
   stats->emptyLeaves = leafCount - 1;
   if (options.visibility) {
-    PortalGraph graph = BuildPortalGraph(grid, tree);
+    PortalGraph graph = BuildPortalGraph(grid, tree, options.threads);
     std::vector<LeafSet> sees = ComputeLeafVisibility(graph, leafCount, options.threads, [&](int64_t done, int64_t total) {
       if (options.progress) options.progress("visibility", done, total);
     });

@@ -5,6 +5,8 @@
 #include "tools/mkmap/light_samples.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 
 namespace {
@@ -60,42 +62,60 @@ uint8_t SampleLevel(const Layout& layout, const CellGrid& grid, const std::vecto
 
 FaceLight ComputeFaceLight(const Layout& layout, const CellGrid& grid, const std::vector<FaceRect>& rects,
                            const std::vector<LightExtents>& extents, const std::vector<SurfaceInfo>& infos,
-                           bool traceLights) {
+                           bool traceLights, int threads,
+                           const std::function<void(int64_t done, int64_t total)>& progress) {
+  // Each face's block is padded to 4 bytes; the offsets follow from the
+  // sizes alone, so the faces can be lit in any order.
   FaceLight light;
-  for (size_t f = 0; f < rects.size(); ++f) {
-    const FaceRect& rect = rects[f];
-    const LightExtents& e = extents[f];
-    int32_t columns = SampleColumns(e), rows = SampleRows(e);
-    light.offsets.push_back(static_cast<int32_t>(light.data.size()));
-    if (!traceLights) {
-      light.data.insert(light.data.end(), static_cast<size_t>(columns) * rows, FlatLightLevel);
-    } else {
-      int32_t min[2], max[2];
-      FaceWorldRect(grid, rect, min, max);
-      std::vector<const LayoutLight*> lights;
-      for (const LayoutLight& l : layout.lights) {
-        if (LightReaches(l, rect, min, max)) lights.push_back(&l);
-      }
-      int sIndex = 0, tIndex = 0;
-      double sSign = 1, tSign = 1;
-      AxisOf(infos[f].sAxis, &sIndex, &sSign);
-      AxisOf(infos[f].tAxis, &tIndex, &tSign);
-      int axes[2] = {FaceAxisU(rect.axis), FaceAxisV(rect.axis)};
-      for (int32_t row = 0; row < rows; ++row) {
-        for (int32_t column = 0; column < columns; ++column) {
-          double point[3];
-          point[rect.axis] = rect.position + (rect.side == 0 ? 1.0 : -1.0);
-          point[sIndex] = (e.uMin + 16.0 * column) * sSign;
-          point[tIndex] = (e.vMin + 16.0 * row) * tSign;
-          for (int i = 0; i < 2; ++i) {
-            double inset = std::min(1.0, 0.5 * (max[i] - min[i]));
-            point[axes[i]] = std::clamp(point[axes[i]], min[i] + inset, max[i] - inset);
+  size_t size = 0;
+  for (const LightExtents& e : extents) {
+    light.offsets.push_back(static_cast<int32_t>(size));
+    size += (static_cast<size_t>(SampleColumns(e)) * SampleRows(e) + 3) / 4 * 4;
+  }
+  light.data.assign(size, 0);
+  std::atomic<size_t> nextFace{0};
+  std::atomic<int64_t> done{0};
+  auto work = [&](bool reports) {
+    for (size_t f = nextFace++; f < rects.size(); f = nextFace++) {
+      const FaceRect& rect = rects[f];
+      const LightExtents& e = extents[f];
+      int32_t columns = SampleColumns(e), rows = SampleRows(e);
+      uint8_t* out = light.data.data() + light.offsets[f];
+      if (!traceLights) {
+        std::fill(out, out + static_cast<size_t>(columns) * rows, FlatLightLevel);
+      } else {
+        int32_t min[2], max[2];
+        FaceWorldRect(grid, rect, min, max);
+        std::vector<const LayoutLight*> lights;
+        for (const LayoutLight& l : layout.lights) {
+          if (LightReaches(l, rect, min, max)) lights.push_back(&l);
+        }
+        int sIndex = 0, tIndex = 0;
+        double sSign = 1, tSign = 1;
+        AxisOf(infos[f].sAxis, &sIndex, &sSign);
+        AxisOf(infos[f].tAxis, &tIndex, &tSign);
+        int axes[2] = {FaceAxisU(rect.axis), FaceAxisV(rect.axis)};
+        for (int32_t row = 0; row < rows; ++row) {
+          for (int32_t column = 0; column < columns; ++column) {
+            double point[3];
+            point[rect.axis] = rect.position + (rect.side == 0 ? 1.0 : -1.0);
+            point[sIndex] = (e.uMin + 16.0 * column) * sSign;
+            point[tIndex] = (e.vMin + 16.0 * row) * tSign;
+            for (int i = 0; i < 2; ++i) {
+              double inset = std::min(1.0, 0.5 * (max[i] - min[i]));
+              point[axes[i]] = std::clamp(point[axes[i]], min[i] + inset, max[i] - inset);
+            }
+            *out++ = SampleLevel(layout, grid, lights, rect, point);
           }
-          light.data.push_back(SampleLevel(layout, grid, lights, rect, point));
         }
       }
+      int64_t finished = ++done;
+      if (reports && progress && finished % 64 == 0) progress(finished, static_cast<int64_t>(rects.size()));
     }
-    while (light.data.size() % 4 != 0) light.data.push_back(0);
-  }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads && static_cast<size_t>(t) < rects.size(); ++t) helpers.emplace_back(work, false);
+  work(true);
+  for (std::thread& helper : helpers) helper.join();
   return light;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tools/mkmap/cell_grid.h"
@@ -22,6 +23,9 @@ struct FaceLight {
 };
 
 // extents and infos are per face (the viewer's extents of each outline).
+// The faces are lit on `threads` threads; progress (if set) is called on the
+// calling thread now and then with the faces done.
 FaceLight ComputeFaceLight(const Layout& layout, const CellGrid& grid, const std::vector<FaceRect>& rects,
                            const std::vector<LightExtents>& extents, const std::vector<SurfaceInfo>& infos,
-                           bool traceLights);
+                           bool traceLights, int threads,
+                           const std::function<void(int64_t done, int64_t total)>& progress);

@@ -28,4 +28,5 @@ struct PortalGraph {
   std::vector<std::array<double, 6>> leafBoxes;  // per leaf: min x, y, z, max x, y, z
 };
 
-PortalGraph BuildPortalGraph(const CellGrid& grid, const BspTree& tree);
+// The floods run on `threads` threads.
+PortalGraph BuildPortalGraph(const CellGrid& grid, const BspTree& tree, int threads);

@@ -13,6 +13,11 @@
 // each step on the path that has not tested it yet. The answers are those of
 // testing every candidate at every step; only the tests nobody asks for are
 // left out.
+//
+// A leaf whose flow would try more than MaxFlowSteps portals (in large open
+// spaces, where the paths through the leaves multiply) stops there and sees
+// every candidate of the flows not finished: more than it can see, never
+// less.
 #include "tools/mkmap/visibility_flow.h"
 
 #include <atomic>
@@ -41,6 +46,8 @@ struct Flow {
   LeafSet visible;
   std::vector<uint8_t> onPath;
   std::vector<std::unique_ptr<Step>> steps;  // per depth
+  int64_t portalsTried = 0;                  // towards MaxFlowSteps
+  int32_t stoppedAt = -1;                    // the first portal of the flow under way
 };
 
 Step* StepAt(Flow* flow, size_t depth) {
@@ -108,6 +115,7 @@ void FlowThrough(Flow* flow, size_t depth, int32_t leaf, const Polygon& source, 
     if (flow->onPath[next] || !Has(might, next)) continue;
     if (directions[portal.axis] != 0 && directions[portal.axis] != portal.sign) continue;
     if (!Resolve(flow, depth, next, nullptr)) continue;
+    if (++flow->portalsTried > MaxFlowSteps) return;
     ClipToFront(portal.polygon, planes, &step.target, &step.spare);
     if (step.target.empty()) continue;
     Add(&flow->visible, next);
@@ -126,6 +134,7 @@ void FlowThrough(Flow* flow, size_t depth, int32_t leaf, const Polygon& source, 
     flow->onPath[next] = 1;
     FlowThrough(flow, depth + 1, next, step.source, step.target, step.planes, nextDirections, step.might);
     flow->onPath[next] = 0;
+    if (flow->portalsTried > MaxFlowSteps) return;
   }
 }
 
@@ -133,6 +142,7 @@ LeafSet LeafFlow(Flow* flow, int32_t leafCount, int32_t leaf) {
   const PortalGraph& graph = *flow->graph;
   flow->visible = MakeLeafSet(leafCount);
   flow->onPath.assign(static_cast<size_t>(leafCount), 0);
+  flow->portalsTried = 0;
   Add(&flow->visible, leaf);
   flow->onPath[leaf] = 1;
   for (int32_t index : graph.byLeaf[leaf]) Add(&flow->visible, graph.portals[index].to);
@@ -143,9 +153,21 @@ LeafSet LeafFlow(Flow* flow, int32_t leafCount, int32_t leaf) {
     // The first portal is both source and pass: every portal of the leaf
     // beyond it is seen whole.
     std::vector<Plane> planes{CrossingPlane(portal)};
+    flow->stoppedAt = index;
     flow->onPath[portal.to] = 1;
     FlowThrough(flow, 0, portal.to, portal.polygon, portal.polygon, planes, directions, graph.mightSee[index]);
     flow->onPath[portal.to] = 0;
+    if (flow->portalsTried > MaxFlowSteps) break;
+  }
+  if (flow->portalsTried > MaxFlowSteps) {
+    // What the unfinished flows could still reveal lies in the candidates
+    // of the first portals they began from: take them all.
+    bool unfinished = false;
+    for (int32_t index : graph.byLeaf[leaf]) {
+      unfinished = unfinished || index == flow->stoppedAt;
+      if (!unfinished) continue;
+      for (size_t w = 0; w < flow->visible.words.size(); ++w) flow->visible.words[w] |= graph.mightSee[index].words[w];
+    }
   }
   return flow->visible;
 }

@@ -11,6 +11,11 @@
 #include "tools/mkmap/leaf_set.h"
 #include "tools/mkmap/portals.h"
 
+// The portals a leaf's flow tries at most; a map of rooms and doorways needs
+// far fewer (a 48 x 48 grid of rooms at most 914), so only the leaves of
+// large open spaces reach it.
+inline constexpr int64_t MaxFlowSteps = 2048;
+
 // Per leaf (index 0, the solid leaf, gets an empty set), on `threads`
 // threads; progress (if set) is called on the calling thread as leaves are
 // done.
