@@ -3,6 +3,7 @@
 // plane, so that grazing lines count as seeing.
 #include "tools/mkmap/separators.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,14 +63,22 @@ bool Classify(const Plane& plane, const Polygon& polygon, Sides* sides) {
   return true;
 }
 
-// The plane through a, b and c oriented so that `back` lies behind it and
-// `front` before it; false when no such orientation exists or the plane is
-// degenerate. The polygon that gave the lone vertex c is classified first:
-// it is the one that most often lies on both sides. (Flipping a plane
-// negates every distance exactly, so one classification serves both
-// orientations.)
-bool Separator(const std::array<double, 3>& a, const std::array<double, 3>& b, const std::array<double, 3>& c,
-               const Polygon& back, const Polygon& front, bool pointFromFront, Plane* plane) {
+// True when the polygon lies on the `side` (+1: before, -1: behind) of the
+// plane within the tolerance, and not wholly on it; stops at the first
+// vertex on the wrong side.
+bool OnOneSide(const Plane& plane, const Polygon& polygon, int side) {
+  bool beyond = false;
+  for (const auto& p : polygon) {
+    double d = Distance(plane, p);
+    if (side > 0 ? d < -Tolerance : d > Tolerance) return false;
+    beyond = beyond || (side > 0 ? d > Tolerance : d < -Tolerance);
+  }
+  return beyond;
+}
+
+// The plane through a, b and c (false when they hardly span one).
+bool PlaneThrough(const std::array<double, 3>& a, const std::array<double, 3>& b, const std::array<double, 3>& c,
+                  Plane* plane) {
   double e[3], f[3];
   for (int k = 0; k < 3; ++k) {
     e[k] = b[k] - a[k];
@@ -80,32 +89,52 @@ bool Separator(const std::array<double, 3>& a, const std::array<double, 3>& b, c
   if (length < 1e-6) return false;
   for (double& x : n) x /= length;
   *plane = Plane{{n[0], n[1], n[2]}, n[0] * a[0] + n[1] * a[1] + n[2] * a[2]};
-  Sides backSides, frontSides;
-  if (pointFromFront && !Classify(*plane, front, &frontSides)) return false;
-  if (!Classify(*plane, back, &backSides) || backSides.allOn) return false;
-  if (!pointFromFront && !Classify(*plane, front, &frontSides)) return false;
-  // Back behind the plane as it is, or before it (then the plane is turned
-  // round); front must lie on the other side and not wholly on the plane.
-  if (backSides.allBehind) {
-    if (!frontSides.allBefore || frontSides.allBehind) return false;
+  return true;
+}
+
+// Orients the plane so that `back` lies behind it and `front` before it;
+// false when no orientation does. The polygon that gave the lone vertex is
+// classified first: it is the one that most often lies on both sides, and
+// once its side is known the other polygon must lie wholly on the other.
+// (Turning the plane round negates every distance exactly, so the side
+// found for one orientation holds for the other.)
+bool Separates(const Polygon& back, const Polygon& front, bool pointFromFront, Plane* plane) {
+  bool turn;  // the back lies before the plane as computed
+  Sides sides;
+  if (pointFromFront) {
+    if (!Classify(*plane, front, &sides) || sides.allOn) return false;
+    turn = !sides.allBefore;
+    if (!OnOneSide(*plane, back, turn ? 1 : -1)) return false;
   } else {
-    if (!frontSides.allBehind || frontSides.allBefore) return false;
+    if (!Classify(*plane, back, &sides) || sides.allOn) return false;
+    turn = !sides.allBehind;
+    if (!OnOneSide(*plane, front, turn ? -1 : 1)) return false;
+  }
+  if (turn) {
     for (double& x : plane->normal) x = -x;
     plane->distance = -plane->distance;
   }
   return true;
 }
 
-// The separators through edges of `edges` and vertices of `points`.
+// The separators through edges of `edges` and vertices of `points`. The
+// planes through one edge are all computed before any is tested, so that
+// their square roots and divisions overlap.
 void AddFamily(const Polygon& edges, const Polygon& points, const Polygon& source, const Polygon& pass,
                std::vector<Plane>* planes) {
   bool pointFromPass = &points == &pass;
+  constexpr size_t Batch = 16;
+  Plane candidates[Batch];
+  bool spans[Batch];
   for (size_t i = 0; i < edges.size(); ++i) {
     const auto& a = edges[i];
     const auto& b = edges[(i + 1) % edges.size()];
-    for (const auto& point : points) {
-      Plane plane;
-      if (Separator(a, b, point, source, pass, pointFromPass, &plane)) planes->push_back(plane);
+    for (size_t first = 0; first < points.size(); first += Batch) {
+      size_t count = std::min(Batch, points.size() - first);
+      for (size_t j = 0; j < count; ++j) spans[j] = PlaneThrough(a, b, points[first + j], &candidates[j]);
+      for (size_t j = 0; j < count; ++j) {
+        if (spans[j] && Separates(source, pass, pointFromPass, &candidates[j])) planes->push_back(candidates[j]);
+      }
     }
   }
 }
