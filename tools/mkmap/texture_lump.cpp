@@ -3,6 +3,7 @@
 #include "tools/mkmap/texture_lump.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "map/map_data.h"
 #include "tools/mkmap/texture_art.h"
@@ -14,8 +15,12 @@ void AppendU32(std::vector<uint8_t>* bytes, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+// Colours already matched to the palette: textures repeat few colours.
+using NearestCache = std::unordered_map<uint32_t, uint8_t>;
+
 // The palette indices of one mip level.
-std::vector<uint8_t> MipLevel(const RgbImage& image, int level, const std::vector<uint8_t>& palette) {
+std::vector<uint8_t> MipLevel(const RgbImage& image, int level, const std::vector<uint8_t>& palette,
+                              NearestCache* nearest) {
   int n = 1 << level;
   int width = image.width >> level, height = image.height >> level;
   std::vector<uint8_t> texels;
@@ -32,13 +37,16 @@ std::vector<uint8_t> MipLevel(const RgbImage& image, int level, const std::vecto
       int count = n * n;
       int rgb[3];
       for (int c = 0; c < 3; ++c) rgb[c] = (sum[c] + count / 2) / count;
-      texels.push_back(static_cast<uint8_t>(NearestPaletteIndex(palette, rgb[0], rgb[1], rgb[2])));
+      uint32_t key = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+      auto [it, inserted] = nearest->emplace(key, 0);
+      if (inserted) it->second = static_cast<uint8_t>(NearestPaletteIndex(palette, rgb[0], rgb[1], rgb[2]));
+      texels.push_back(it->second);
     }
   }
   return texels;
 }
 
-std::vector<uint8_t> MipTextureRecord(int kind, const std::vector<uint8_t>& palette) {
+std::vector<uint8_t> MipTextureRecord(int kind, const std::vector<uint8_t>& palette, NearestCache* nearest) {
   RgbImage image = DrawTexture(kind);
   MipTextureHead head{};
   std::strncpy(reinterpret_cast<char*>(head.name), TextureKindName(kind), sizeof head.name - 1);
@@ -47,7 +55,7 @@ std::vector<uint8_t> MipTextureRecord(int kind, const std::vector<uint8_t>& pale
   std::vector<uint8_t> levels;
   for (int level = 0; level < 4; ++level) {
     head.levelOffsets[level] = static_cast<uint32_t>(MipTextureHeadSize + levels.size());
-    std::vector<uint8_t> texels = MipLevel(image, level, palette);
+    std::vector<uint8_t> texels = MipLevel(image, level, palette, nearest);
     levels.insert(levels.end(), texels.begin(), texels.end());
   }
   std::vector<uint8_t> record(MipTextureHeadSize);
@@ -62,8 +70,9 @@ std::vector<uint8_t> BuildTextureLump(const std::vector<int>& kinds, const std::
   AppendU32(&lump, static_cast<uint32_t>(kinds.size()));
   std::vector<std::vector<uint8_t>> records;
   uint32_t offset = static_cast<uint32_t>(4 + 4 * kinds.size());
+  NearestCache nearest;
   for (int kind : kinds) {
-    records.push_back(MipTextureRecord(kind, palette));
+    records.push_back(MipTextureRecord(kind, palette, &nearest));
     AppendU32(&lump, offset);
     offset += static_cast<uint32_t>(records.back().size());
   }
