@@ -103,6 +103,7 @@ bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, B
   int32_t leafCount = static_cast<int32_t>(tree.leaves.size());
   stats->emptyLeaves = leafCount - 1;
   if (options.visibility) {
+    if (options.progress) options.progress("portals", 0, 0);
     PortalGraph graph = BuildPortalGraph(grid, tree, options.threads);
     std::vector<LeafSet> sees = ComputeLeafVisibility(graph, leafCount, options.threads, [&](int64_t done, int64_t total) {
       if (options.progress) options.progress("visibility", done, total);

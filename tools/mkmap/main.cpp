@@ -12,6 +12,7 @@
 #include "common/output_file.h"
 #include "map/map_writer.h"
 #include "tools/mkmap/build_map.h"
+#include "tools/mkmap/progress_line.h"
 #include "tools/mkmap/texture_names.h"
 #include "tools/mkpalette/palette.h"
 
@@ -125,9 +126,15 @@ int main(int argc, char** argv) {
     return Refused(program, error);
   }
   if (!OutputWritable(outputPath, &error)) return Refused(program, error);
+  ProgressLine progress = TerminalProgressLine(stderr, program);
+  options.progress = [&](const char* stage, int64_t done, int64_t total) {
+    ShowProgress(&progress, stage, done, total);
+  };
   MapData map;
   BuildStats stats;
-  if (!BuildMap(layout, options, &map, &stats, &error)) return Refused(program, error);
+  bool built = BuildMap(layout, options, &map, &stats, &error);
+  EraseProgress(&progress);
+  if (!built) return Refused(program, error);
   for (const std::string& warning : stats.warnings) Warn(program, warning);
   std::vector<uint8_t> bytes = SerializeMap(map);
   if (!WriteWholeFile(outputPath, bytes.data(), bytes.size(), &error)) return Refused(program, error);
