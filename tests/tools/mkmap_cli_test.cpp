@@ -2,11 +2,14 @@
 // leave no output behind, and the same bytes on every run.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/test_support.h"
 #include "tests/tools/mkmap_test_support.h"
+#include "tools/mkmap/progress_line.h"
 
 namespace {
 struct BadLayout {
@@ -71,6 +74,8 @@ TEST(MkMapProgram, UsageErrorsExitWithStatus2) {
       {"--frobnicate a b", "vantry-mkmap: unknown option --frobnicate (see --help)\n"},
       {"a b --palette", "vantry-mkmap: --palette needs a value: --palette FILE\n"},
       {"--quiet=yes a b", "vantry-mkmap: --quiet takes no value\n"},
+      {"--jobs 0 a b", "vantry-mkmap: --jobs needs a whole number 1..1024, not '0'\n"},
+      {"--jobs=many a b", "vantry-mkmap: --jobs needs a whole number 1..1024, not 'many'\n"},
   };
   for (const Case& c : cases) {
     std::string output;
@@ -80,6 +85,41 @@ TEST(MkMapProgram, UsageErrorsExitWithStatus2) {
   std::string output;
   EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --version", &output), 0);
   EXPECT_EQ(output.rfind("vantry-mkmap ", 0), 0u) << output;
+}
+
+TEST(MkMapProgram, ProgressLineIsRewrittenInPlaceErasedAndOnlyOnATerminal) {
+  EXPECT_EQ(ProgressText("light", 120, 4000), "light: 120 of 4000 faces (3%)");
+  EXPECT_EQ(ProgressText("visibility", 4000, 4000), "visibility: 4000 of 4000 leaves (100%)");
+  EXPECT_EQ(ProgressText("portals", 0, 0), "portals...");
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(TerminalProgressLine(file, "vantry-mkmap").out, nullptr);  // a file is no terminal
+  ProgressLine line;
+  line.out = file;
+  line.program = "vantry-mkmap";
+  line.start = std::chrono::steady_clock::now();
+  ShowProgress(&line, "visibility", 1, 10);
+  ShowProgress(&line, "light", 5, 10);
+  EraseProgress(&line);
+  EraseProgress(&line);  // nothing shown any more
+  std::string first = "vantry-mkmap: visibility: 1 of 10 leaves (10%)";
+  std::string second = "vantry-mkmap: light: 5 of 10 faces (50%)";
+  second.resize(first.size(), ' ');  // padded over the longer line
+  std::string expected = "\r" + first + "\r" + second + "\r" + std::string(first.size(), ' ') + "\r";
+  std::rewind(file);
+  std::string written;
+  for (int c; (c = std::fgetc(file)) != EOF;) written += static_cast<char>(c);
+  std::fclose(file);
+  EXPECT_EQ(written, expected);
+  // Before the delay nothing shows.
+  ProgressLine late = line;
+  late.delay = std::chrono::hours(1);
+  late.start = std::chrono::steady_clock::now();
+  std::FILE* quiet = std::tmpfile();
+  late.out = quiet;
+  ShowProgress(&late, "light", 1, 2);
+  EXPECT_EQ(std::ftell(quiet), 0);
+  std::fclose(quiet);
 }
 
 TEST(MkMapProgram, BadLayoutLineNamesFileAndLineAndWritesNothing) {

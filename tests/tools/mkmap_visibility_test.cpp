@@ -4,10 +4,12 @@
 // cannot be seen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "map/map_writer.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/mkmap_test_support.h"
 #include "tools/mkmap/cell_grid.h"
@@ -101,15 +103,39 @@ TEST(MkMapVisibility, EveryLeafSeesItselfAndItsNeighbours) {
   }
 }
 
-TEST(MkMapVisibility, SampledLinesOfSightAreInTheRows) {
-  std::string text = DemoLayoutText();
+namespace {
+// Overlapping boxes wandering over a plain: one large open space whose
+// leaves have many paths between them.
+std::string OpenSpaceLayout(int boxes, uint64_t seed) {
+  Random random{seed};
+  auto pick = [&](int low, int high) { return low + static_cast<int>(random.Next() * (high - low + 1)); };
+  std::string text = "ambient 60\n";
+  int x = 2048, y = 2048, z = 0;
+  for (int k = 0; k < boxes; ++k) {
+    int w = 32 * pick(2, 8), d = 32 * pick(2, 8), h = 32 * pick(3, 6);
+    text += "box " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " " +
+            std::to_string(x + w) + " " + std::to_string(y + d) + " " + std::to_string(z + h) + "\n";
+    switch (pick(0, 3)) {
+      case 0: x += w; y += 32 * pick(-d / 32 + 1, d / 32 - 1); break;
+      case 1: y += d; x += 32 * pick(-w / 32 + 1, w / 32 - 1); break;
+      case 2: x -= 32 * pick(2, 8); y += 32 * pick(-d / 32 + 1, d / 32 - 1); break;
+      default: y -= 32 * pick(2, 8); x += 32 * pick(-w / 32 + 1, w / 32 - 1); break;
+    }
+    z = std::clamp(z + 32 * pick(-1, 1), 0, 256);
+  }
+  return text;
+}
+
+// Every pair of leaves joined by one of a few random open segments is in the
+// rows; returns the pairs found joined.
+int CheckSampledLinesOfSight(const std::string& text) {
   Layout layout;
   std::string error;
-  ASSERT_TRUE(ParseLayout(text, "demo.layout", &layout, &error)) << error;
+  EXPECT_TRUE(ParseLayout(text, "test.layout", &layout, &error)) << error;
   CellGrid grid = BuildCellGrid(layout);
   MapData built = BuildLayoutText(text);
   std::string report;
-  ASSERT_EQ(LoadBuiltMap(built, &report), 0) << report;
+  EXPECT_EQ(LoadBuiltMap(built, &report), 0) << report;
   const MapData& map = Map();
   Random random{12345};
   int open = 0;
@@ -131,7 +157,37 @@ TEST(MkMapVisibility, SampledLinesOfSightAreInTheRows) {
       }
     }
   }
-  EXPECT_GT(open, map.leafCount * 4);
+  return open;
+}
+}  // namespace
+
+TEST(MkMapVisibility, SampledLinesOfSightAreInTheRows) {
+  std::string text = DemoLayoutText();
+  MapData built = BuildLayoutText(text);
+  int32_t leaves = static_cast<int32_t>(built.leaves.size());
+  EXPECT_GT(CheckSampledLinesOfSight(text), leaves * 4);
+}
+
+TEST(MkMapVisibility, LargeOpenSpaceIsCutShortHidingNothingTheSameOnAnyThreads) {
+  std::string text = OpenSpaceLayout(30, 7);
+  Layout layout;
+  std::string error;
+  ASSERT_TRUE(ParseLayout(text, "open.layout", &layout, &error)) << error;
+  BuildOptions one, several;
+  several.threads = 3;
+  MapData a, b;
+  BuildStats statsA, statsB;
+  ASSERT_TRUE(BuildMap(layout, one, &a, &statsA, &error)) << error;
+  ASSERT_TRUE(BuildMap(layout, several, &b, &statsB, &error)) << error;
+  EXPECT_GT(statsA.leavesAtFlowLimit, 0);
+  EXPECT_EQ(statsA.leavesAtFlowLimit, statsB.leavesAtFlowLimit);
+  EXPECT_EQ(SerializeMap(a), SerializeMap(b));
+  EXPECT_GT(CheckSampledLinesOfSight(text), statsA.emptyLeaves);
+  // The demo's flows all run to their end.
+  MapData demo;
+  ASSERT_TRUE(ParseLayout(DemoLayoutText(), "demo.layout", &layout, &error)) << error;
+  ASSERT_TRUE(BuildMap(layout, several, &demo, &statsB, &error)) << error;
+  EXPECT_EQ(statsB.leavesAtFlowLimit, 0);
 }
 
 TEST(MkMapVisibility, RoomsOutOfSightAreHidden) {

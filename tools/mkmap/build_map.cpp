@@ -107,7 +107,7 @@ bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, B
     PortalGraph graph = BuildPortalGraph(grid, tree, options.threads);
     std::vector<LeafSet> sees = ComputeLeafVisibility(graph, leafCount, options.threads, [&](int64_t done, int64_t total) {
       if (options.progress) options.progress("visibility", done, total);
-    });
+    }, &stats->leavesAtFlowLimit);
     visibility = EncodeVisibility(sees, &rows);
     stats->portals = static_cast<int32_t>(graph.portals.size() / 2);
     int64_t seen = 0;

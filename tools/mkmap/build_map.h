@@ -23,6 +23,7 @@ struct BuildStats {
   int32_t emptyLeaves = 0;
   int32_t portals = 0;
   double averageVisible = 0;  // leaves each empty leaf sees, on average
+  int32_t leavesAtFlowLimit = 0;  // leaves that see all their candidates (MaxFlowSteps)
   std::vector<std::string> warnings;  // one line each (LayoutWarnings)
 };
 

@@ -142,6 +142,10 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu bytes, %zu faces, %d empty leaves, %zu nodes, %d portals", outputPath.c_str(),
                 bytes.size(), map.faces.size(), stats.emptyLeaves, map.nodes.size(), stats.portals);
     if (options.visibility) std::printf(", each leaf sees %.1f leaves on average", stats.averageVisible);
+    if (stats.leavesAtFlowLimit > 0) {
+      std::printf(" (for %d leaves in large open space the search was cut short: they see more than needed)",
+                  stats.leavesAtFlowLimit);
+    }
     std::printf("\n");
   }
   return 0;

@@ -174,14 +174,17 @@ LeafSet LeafFlow(Flow* flow, int32_t leafCount, int32_t leaf) {
 }  // namespace
 
 std::vector<LeafSet> ComputeLeafVisibility(const PortalGraph& graph, int32_t leafCount, int threads,
-                                           const std::function<void(int64_t done, int64_t total)>& progress) {
+                                           const std::function<void(int64_t done, int64_t total)>& progress,
+                                           int32_t* atLimit) {
   std::vector<LeafSet> sees(static_cast<size_t>(leafCount), MakeLeafSet(leafCount));
   std::atomic<int32_t> nextLeaf{1};
   std::atomic<int64_t> done{0};
+  std::atomic<int32_t> limited{0};
   auto work = [&](bool reports) {
     Flow flow{&graph, LeafSet{}, {}, {}};
     for (int32_t leaf = nextLeaf++; leaf < leafCount; leaf = nextLeaf++) {
       sees[leaf] = LeafFlow(&flow, leafCount, leaf);
+      if (flow.portalsTried > MaxFlowSteps) ++limited;
       int64_t finished = ++done;
       if (reports && progress) progress(finished, leafCount - 1);
     }
@@ -190,6 +193,7 @@ std::vector<LeafSet> ComputeLeafVisibility(const PortalGraph& graph, int32_t lea
   for (int t = 1; t < threads && t < leafCount - 1; ++t) helpers.emplace_back(work, false);
   work(true);
   for (std::thread& helper : helpers) helper.join();
+  *atLimit = limited;
   // Each direction alone never hides a visible leaf, so both must agree.
   for (int32_t a = 1; a < leafCount; ++a) {
     for (int32_t b = a + 1; b < leafCount; ++b) {

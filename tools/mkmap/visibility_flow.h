@@ -18,6 +18,7 @@ inline constexpr int64_t MaxFlowSteps = 2048;
 
 // Per leaf (index 0, the solid leaf, gets an empty set), on `threads`
 // threads; progress (if set) is called on the calling thread as leaves are
-// done.
+// done. *atLimit counts the leaves whose flow reached MaxFlowSteps.
 std::vector<LeafSet> ComputeLeafVisibility(const PortalGraph& graph, int32_t leafCount, int threads,
-                                           const std::function<void(int64_t done, int64_t total)>& progress);
+                                           const std::function<void(int64_t done, int64_t total)>& progress,
+                                           int32_t* atLimit);
