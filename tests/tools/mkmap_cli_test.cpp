@@ -59,7 +59,7 @@ bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
 TEST(MkMapProgram, HelpPrintsUsage) {
   std::string output;
   EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --help", &output), 0);
-  EXPECT_NE(output.find("usage: vantry-mkmap"), std::string::npos) << output;
+  EXPECT_NE(output.find("Usage: vantry-mkmap"), std::string::npos) << output;
   EXPECT_NE(output.find("--no-vis"), std::string::npos) << output;
 }
 

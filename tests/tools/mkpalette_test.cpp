@@ -85,7 +85,7 @@ TEST(MkPalette, NearestIndexPrefersTheLowestOnATie) {
 TEST(MkPalette, HelpAndErrors) {
   std::string output;
   EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " --help", &output), 0);
-  EXPECT_NE(output.find("usage: vantry-mkpalette"), std::string::npos) << output;
+  EXPECT_NE(output.find("Usage: vantry-mkpalette"), std::string::npos) << output;
   EXPECT_EQ(RunCommand(Quote(MkPalettePath()), &output), 2);
   EXPECT_EQ(output, "vantry-mkpalette: no folder given (see --help)\n");
   EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " a b", &output), 2);
