@@ -5,7 +5,10 @@
 // the most even split of open cells.
 #include "tools/mkmap/bsp_tree.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <vector>
 #include <tuple>
 
 namespace {
@@ -24,30 +27,73 @@ bool Better(const Candidate& a, const Candidate& b) {
 
 int64_t Width(const CellGrid& grid, int a, int32_t c) { return CellHigh(grid, a, c) - CellLow(grid, a, c); }
 
-void ScoreAxis(const CellGrid& grid, const CellRegion& r, int a, Candidate* best) {
-  int b = (a + 1) % 3, c = (a + 2) % 3;
-  int32_t count = r.hi[a] - r.lo[a];
-  std::vector<int64_t> cut(static_cast<size_t>(count), 0), face(static_cast<size_t>(count), 0);
-  int32_t cell[3];
-  for (cell[c] = r.lo[c]; cell[c] < r.hi[c]; ++cell[c]) {
-    for (cell[b] = r.lo[b]; cell[b] < r.hi[b]; ++cell[b]) {
-      cell[a] = r.lo[a];
-      bool previous = CellOpen(grid, cell);
-      int64_t area = -1;
-      for (cell[a] = r.lo[a] + 1; cell[a] < r.hi[a]; ++cell[a]) {
-        bool open = CellOpen(grid, cell);
-        if (open || previous) {
-          if (area < 0) area = Width(grid, b, cell[b]) * Width(grid, c, cell[c]);
-          size_t s = static_cast<size_t>(cell[a] - r.lo[a]);
-          if (open && previous) {
-            cut[s] += area;
-          } else {
-            face[s] += area;
+// The runs of open cells along every line of cells parallel to each axis,
+// so that scoring a region walks runs instead of cells.
+struct OpenRuns {
+  // Per axis a: the lines are numbered c * size[b] + j for the cells (j, c)
+  // on axes b = a + 1 and c = a + 2; line l's runs are
+  // runs[a][first[a][l] .. first[a][l + 1]), each the open cells [start, end).
+  std::vector<int32_t> first[3];
+  std::vector<std::array<int32_t, 2>> runs[3];
+};
+
+OpenRuns FindOpenRuns(const CellGrid& grid) {
+  OpenRuns open;
+  for (int a = 0; a < 3; ++a) {
+    int b = (a + 1) % 3, c = (a + 2) % 3;
+    int32_t cell[3];
+    for (cell[c] = 0; cell[c] < grid.size[c]; ++cell[c]) {
+      for (cell[b] = 0; cell[b] < grid.size[b]; ++cell[b]) {
+        open.first[a].push_back(static_cast<int32_t>(open.runs[a].size()));
+        int32_t start = -1;
+        for (cell[a] = 0; cell[a] <= grid.size[a]; ++cell[a]) {
+          bool isOpen = cell[a] < grid.size[a] && CellOpen(grid, cell);
+          if (isOpen && start < 0) start = cell[a];
+          if (!isOpen && start >= 0) {
+            open.runs[a].push_back({start, cell[a]});
+            start = -1;
           }
         }
-        previous = open;
       }
     }
+    open.first[a].push_back(static_cast<int32_t>(open.runs[a].size()));
+  }
+  return open;
+}
+
+// Scores every plane of axis a inside the region: per split s (between
+// cells s - 1 and s), the open area cut (both cells open) and the boundary
+// area (one open), summed over the lines of cells crossing the plane.
+void ScoreAxis(const CellGrid& grid, const OpenRuns& open, const CellRegion& r, int a, Candidate* best) {
+  int b = (a + 1) % 3, c = (a + 2) % 3;
+  int32_t count = r.hi[a] - r.lo[a];
+  // cut as differences: cutStep[k] - cutStep[k - 1] is added from index k on.
+  std::vector<int64_t> cutStep(static_cast<size_t>(count) + 1, 0), face(static_cast<size_t>(count), 0);
+  for (int32_t k = r.lo[c]; k < r.hi[c]; ++k) {
+    for (int32_t j = r.lo[b]; j < r.hi[b]; ++j) {
+      size_t line = static_cast<size_t>(k) * grid.size[b] + j;
+      int64_t area = -1;
+      for (int32_t i = open.first[a][line]; i < open.first[a][line + 1]; ++i) {
+        int32_t start = std::max(open.runs[a][i][0], r.lo[a]);
+        int32_t end = std::min(open.runs[a][i][1], r.hi[a]);
+        if (start >= end) continue;
+        if (area < 0) area = Width(grid, b, j) * Width(grid, c, k);
+        // Both sides open at the splits start + 1 .. end - 1; a boundary at
+        // a run's own ends inside the region.
+        if (start + 1 < end) {
+          cutStep[static_cast<size_t>(start + 1 - r.lo[a])] += area;
+          cutStep[static_cast<size_t>(end - r.lo[a])] -= area;
+        }
+        if (start > r.lo[a]) face[static_cast<size_t>(start - r.lo[a])] += area;
+        if (end < r.hi[a]) face[static_cast<size_t>(end - r.lo[a])] += area;
+      }
+    }
+  }
+  std::vector<int64_t> cut(static_cast<size_t>(count), 0);
+  int64_t running = 0;
+  for (int32_t index = 0; index < count; ++index) {
+    running += cutStep[static_cast<size_t>(index)];
+    cut[static_cast<size_t>(index)] = running;
   }
   int64_t total = OpenCellCount(grid, r.lo, r.hi);
   for (int32_t s = r.lo[a] + 1; s < r.hi[a]; ++s) {
@@ -65,10 +111,10 @@ int64_t CellCount(const CellRegion& r) {
   return static_cast<int64_t>(r.hi[0] - r.lo[0]) * (r.hi[1] - r.lo[1]) * (r.hi[2] - r.lo[2]);
 }
 
-int32_t BuildRegion(const CellGrid& grid, const CellRegion& region, BspTree* tree) {
-  int64_t open = OpenCellCount(grid, region.lo, region.hi);
-  if (open == 0) return ~0;
-  if (open == CellCount(region)) {
+int32_t BuildRegion(const CellGrid& grid, const OpenRuns& open, const CellRegion& region, BspTree* tree) {
+  int64_t openCells = OpenCellCount(grid, region.lo, region.hi);
+  if (openCells == 0) return ~0;
+  if (openCells == CellCount(region)) {
     int32_t leaf = static_cast<int32_t>(tree->leaves.size());
     tree->leaves.push_back(region);
     for (int32_t k = region.lo[2]; k < region.hi[2]; ++k) {
@@ -79,7 +125,7 @@ int32_t BuildRegion(const CellGrid& grid, const CellRegion& region, BspTree* tre
     return ~leaf;
   }
   Candidate best;
-  for (int a = 0; a < 3; ++a) ScoreAxis(grid, region, a, &best);
+  for (int a = 0; a < 3; ++a) ScoreAxis(grid, open, region, a, &best);
   // A region with open and solid cells always has a boundary plane inside.
   int32_t index = static_cast<int32_t>(tree->nodes.size());
   TreeNode node{};
@@ -91,8 +137,8 @@ int32_t BuildRegion(const CellGrid& grid, const CellRegion& region, BspTree* tre
   CellRegion front = region, back = region;
   front.lo[best.axis] = best.split;
   back.hi[best.axis] = best.split;
-  int32_t frontChild = BuildRegion(grid, front, tree);
-  int32_t backChild = BuildRegion(grid, back, tree);
+  int32_t frontChild = BuildRegion(grid, open, front, tree);
+  int32_t backChild = BuildRegion(grid, open, back, tree);
   tree->nodes[index].children[0] = frontChild;
   tree->nodes[index].children[1] = backChild;
   return index;
@@ -104,7 +150,7 @@ BspTree BuildBspTree(const CellGrid& grid) {
   tree.leaves.push_back(CellRegion{});
   tree.cellLeaf.assign(grid.owner.size(), 0);
   CellRegion all{{0, 0, 0}, {grid.size[0], grid.size[1], grid.size[2]}};
-  tree.root = BuildRegion(grid, all, &tree);
+  tree.root = BuildRegion(grid, FindOpenRuns(grid), all, &tree);
   return tree;
 }
 
