@@ -26,7 +26,10 @@ struct Machine {
   Uint64 captionDueAt = 0;  // SDL ticks (ms) from which the next title may show
 };
 
-Machine machine;
+// Never destroyed. When the X connection breaks, Xlib ends the process
+// from inside an event call; tearing the window down in exit's destructors
+// would then wait for ever on the dead connection. The system reclaims it.
+Machine& machine = *new Machine;
 
 void Handle(const SDL_Event& event) {
   if (machine.keys.Take(event) == WindowCommand::ToggleFullscreen)

@@ -1,9 +1,12 @@
 // The SDL window under the tests' own Xvfb: what it shows, read back from
 // the X server with xwd; the 4:3 letterboxing at several window sizes; the
-// key codes that real X key presses give; mode switches in any order; and the
-// one-line report when no display can be reached.
+// key codes that real X key presses give; mode switches in any order; the
+// one-line report when no display can be reached; and the vantry program
+// ending when its X server goes away.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -309,6 +312,51 @@ TEST_F(WindowTest, ModeSwitchesAreSafeInAnyOrder) {
   }
   EXPECT_EQ(ReadKey(), 0);  // no window to type into: no wait
 }
+
+// --- The program when its display goes away --------------------------------
+
+#ifdef VANTRY_PROGRAM
+TEST(ViewerProgram, EndsWhenItsDisplayGoesAway) {
+  // Xlib ends the program from inside an event call when the X server goes
+  // away. Tearing the window down on the dead connection afterwards waited
+  // for ever in some runs and not in others, so a few rounds are flown.
+  for (int round = 0; round < 4; ++round) {
+    VirtualXServer server;
+    std::string error;
+    if (!server.Start(XScreenWidth, XScreenHeight, error)) GTEST_SKIP() << "No X server: " << error;
+    pid_t viewer = fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0) {
+      if (chdir(VANTRY_DEMO_DIR) == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);  // Xlib's report of the broken connection
+        execl(VANTRY_PROGRAM, "vantry", "demo.bsp", static_cast<char*>(nullptr));
+      }
+      _exit(127);
+    }
+    int status = 0;
+    bool reaped = false;
+    auto ended = [&] {
+      if (!reaped) reaped = waitpid(viewer, &status, WNOHANG) == viewer;
+      return reaped;
+    };
+    Eventually([&] {
+      int found = 1;
+      RunCommand("xdotool search --name 'vantry$' >/dev/null 2>&1", found);
+      return found == 0 || ended();
+    });
+    ASSERT_FALSE(reaped) << "vantry ended before its window showed, status " << status;
+    SDL_Delay(200);  // some frames
+    server.Stop();
+    if (!Eventually(ended)) {
+      kill(viewer, SIGKILL);
+      waitpid(viewer, &status, 0);
+      FAIL() << "round " << round << ": vantry still ran after its display went away";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  }
+}
+#endif
 
 // --- No display -----------------------------------------------------------
 

@@ -14,11 +14,14 @@
 #include <cstring>
 #include <vector>
 
-VirtualXServer::~VirtualXServer() {
+VirtualXServer::~VirtualXServer() { Stop(); }
+
+void VirtualXServer::Stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   int status = 0;
   waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 bool VirtualXServer::Start(int screenWidth, int screenHeight, std::string& error) {

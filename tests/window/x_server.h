@@ -18,6 +18,9 @@ class VirtualXServer {
   // reason when no X server can run here.
   bool Start(int screenWidth, int screenHeight, std::string& error);
 
+  // Ends the server now, as when a session ends under a running program.
+  void Stop();
+
  private:
   pid_t pid_ = -1;
 };
