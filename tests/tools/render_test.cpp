@@ -181,6 +181,36 @@ TEST_F(Render, AnEarlierSetIsRefusedUnlessOverwrittenAndOnlyFramesAreRemoved) {
                                              "notes.txt"}));
 }
 
+TEST_F(Render, ARefusedMapOrColourFileLeavesTheOutFolderAsItWas) {
+  std::string out = dir + "/out";
+  std::string view = " --format raw --position 128,40,128 --out " + out;
+  ASSERT_EQ(RunTool(view + Colours() + dir + "/room.bsp").status, 0);
+  std::vector<uint8_t> frame = ReadFileBytes(out + "/frame-0000.raw");
+  struct Case {
+    std::string arguments;
+    std::string folder;
+  } cases[] = {
+      {view + " --overwrite" + Colours() + dir + "/none.bsp", out},
+      {view + " --overwrite --palette " + dir + "/none.lmp " + dir + "/room.bsp", out},
+      {view + "-new" + Colours() + dir + "/none.bsp", out + "-new"},
+      {" --start --out " + dir + "/fresh" + Colours() + dir + "/room.bsp", dir + "/fresh"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunTool(c.arguments).status, 1) << c.arguments;
+    if (c.folder == out) {
+      EXPECT_EQ(FrameFilesIn(out), std::vector<std::string>{"frame-0000.raw"}) << c.arguments;
+      EXPECT_TRUE(ReadFileBytes(out + "/frame-0000.raw") == frame) << c.arguments;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(c.folder)) << c.arguments;
+    }
+  }
+  std::filesystem::create_symlink(dir + "/nowhere", dir + "/dangling");
+  Result r = RunTool("--out " + dir + "/dangling" + Colours() + dir + "/room.bsp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "vantry-render: cannot write frames into " + dir + "/dangling: it is a symbolic link to " +
+                          dir + "/nowhere, which does not exist\n");
+}
+
 TEST_F(Render, TraceGivesEachFramesCameraAndLeafAndStartWarnsInSolidSpace) {
   Result r = RunTool("--format raw --frames 3 --keys w,d --trace --position 128,40,128 --out " + dir +
                      "/t" + Colours() + dir + "/room.bsp");

@@ -39,6 +39,42 @@ void DiscardUnfinishedGif() {
   if (unfinishedGif != nullptr) unfinishedGif->Discard();
 }
 
+// Before the run: "" when the folder can take a new set of frames, else
+// why not. Nothing is changed yet.
+std::string CheckFolder(const Output& out) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status link = fs::symlink_status(out.out, ec);
+  if (fs::is_symlink(link) && !fs::exists(out.out, ec)) {
+    return "cannot write frames into " + out.out + ": it is a symbolic link to " +
+           fs::read_symlink(out.out, ec).string() + ", which does not exist";
+  }
+  if (fs::exists(out.out, ec) && !fs::is_directory(out.out, ec)) {
+    return "cannot write frames into " + out.out + ": it is not a folder";
+  }
+  std::vector<std::string> old = FrameFilesIn(out.out);
+  if (!old.empty() && !out.overwrite) {
+    return out.out + " already holds " + std::to_string(old.size()) + " frame file" +
+           (old.size() == 1 ? "" : "s") + " (" + old.front() +
+           (old.size() > 1 ? " ... " + old.back() : "") +
+           "); give --overwrite to replace them, or another --out";
+  }
+  return "";
+}
+
+// At the first frame, once the map and colour files are taken: removes an
+// earlier set (with --overwrite) and creates the folder. "" or why not.
+std::string ReadyFolder(const Output& out) {
+  std::error_code ec;
+  for (const std::string& name : FrameFilesIn(out.out)) {
+    std::filesystem::remove(std::filesystem::path(out.out) / name, ec);
+    if (ec) return "cannot remove " + (std::filesystem::path(out.out) / name).string() + ": " + ec.message();
+  }
+  std::filesystem::create_directories(out.out, ec);
+  if (ec) return "cannot create " + out.out + ": " + ec.message();
+  return "";
+}
+
 void WriteShownFrame(int frame, void* context) {
   Output& out = *static_cast<Output*>(context);
   if (!out.failure.empty()) return;
@@ -53,6 +89,15 @@ void WriteShownFrame(int frame, void* context) {
     }
     unfinishedGif = out.gifWriter.get();
     std::atexit(DiscardUnfinishedGif);
+  }
+  if (!out.gif && frame == 0) {
+    // A map or colour file that is refused leaves the folder as it was.
+    error = ReadyFolder(out);
+    if (!error.empty()) {
+      out.failure = error;
+      QueueKeys("Q");
+      return;
+    }
   }
   bool ok = out.gif ? out.gifWriter->AddFrame(Headless().video, Headless().dac, &error)
                     : WriteFrame((std::filesystem::path(out.out) /
@@ -116,28 +161,6 @@ CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
   AddFlightOptions(&line, options);
   return line;
 }
-
-// Makes the folder ready for a new set of frames; "" or why not.
-std::string PrepareFolder(const Output& out) {
-  std::error_code ec;
-  if (std::filesystem::exists(out.out, ec) && !std::filesystem::is_directory(out.out, ec)) {
-    return "cannot write frames into " + out.out + ": it is not a folder";
-  }
-  std::vector<std::string> old = FrameFilesIn(out.out);
-  if (!old.empty() && !out.overwrite) {
-    return out.out + " already holds " + std::to_string(old.size()) + " frame file" +
-           (old.size() == 1 ? "" : "s") + " (" + old.front() +
-           (old.size() > 1 ? " ... " + old.back() : "") +
-           "); give --overwrite to replace them, or another --out";
-  }
-  for (const std::string& name : old) {
-    std::filesystem::remove(std::filesystem::path(out.out) / name, ec);
-    if (ec) return "cannot remove " + (std::filesystem::path(out.out) / name).string() + ": " + ec.message();
-  }
-  std::filesystem::create_directories(out.out, ec);
-  if (ec) return "cannot create " + out.out + ": " + ec.message();
-  return "";
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,7 +182,7 @@ int main(int argc, char** argv) {
     out.gifWriter = std::make_unique<GifWriter>(out.out);
   } else {
     if (!out.outGiven) out.out = ".";
-    std::string error = PrepareFolder(out);
+    std::string error = CheckFolder(out);
     if (!error.empty()) return Refused(Program, error);
     out.digits = FrameDigits(options.frames);
   }
