@@ -188,13 +188,14 @@ int main(int argc, char** argv) {
   }
   ScriptHeadlessFlight(options, WriteShownFrame, &out);
   status = RunVantry(options.run);
+  // Back from the flight: from here the writer itself drops an unfinished
+  // file, and the exit hook must not reach it once main has released it.
+  unfinishedGif = nullptr;
   if (!out.failure.empty()) return Refused(Program, out.failure);
   if (status != 0) return status;
   if (out.gif) {
     std::string error;
-    bool finished = out.gifWriter->Finish(&error);
-    unfinishedGif = nullptr;
-    if (!finished) return Refused(Program, error);
+    if (!out.gifWriter->Finish(&error)) return Refused(Program, error);
   }
   return 0;
 }
