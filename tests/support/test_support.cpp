@@ -136,3 +136,7 @@ void MakeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0
 bool MakeNullDevice(const std::string& path) {
   return geteuid() == 0 && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }
+
+bool MakeFullDevice(const std::string& path) {
+  return geteuid() == 0 && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+}

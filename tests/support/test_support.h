@@ -74,7 +74,8 @@ int RunCommand(const std::string& command, std::string* output);
 std::string TemporaryFolder(const std::string& name);
 
 // Special files in a scratch folder, for the file-handling tests: a FIFO, and
-// a character device with /dev/null's numbers (only as root; false when it
-// cannot be made, and the caller skips).
+// character devices with /dev/null's and /dev/full's numbers (only as root;
+// false when they cannot be made, and the caller skips).
 void MakeFifo(const std::string& path);
 bool MakeNullDevice(const std::string& path);
+bool MakeFullDevice(const std::string& path);

@@ -318,3 +318,12 @@ TEST_F(Render, AGifThatCannotBeMadeLeavesNoFile) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"colormap.lmp", "cut.bsp", "palette.lmp", "room.bsp"}));
 }
+
+TEST_F(Render, AGifOnAFullDiskNamesTheFileAndTheReason) {
+  if (!MakeFullDevice(dir + "/full.gif")) GTEST_SKIP() << "device nodes need root";
+  Result r = RunTool("--format gif --frames 3 --keys d,d --out " + dir + "/full.gif --position 128,40,128" +
+                     Colours() + dir + "/room.bsp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "vantry-render: cannot write " + dir + "/full.gif: No space left on device\n");
+  EXPECT_EQ(std::filesystem::status(dir + "/full.gif").type(), std::filesystem::file_type::character);
+}

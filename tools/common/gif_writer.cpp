@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -62,9 +63,11 @@ void GifWriter::Discard() {
   file_.Discard();
 }
 
-bool GifWriter::Failed(const char* step, int code, std::string* error) {
-  const char* reason = GifErrorString(code);
-  *error = std::string("cannot write the GIF (") + step + "): " + (reason ? reason : "unknown error");
+bool GifWriter::Failed(int code, std::string* error) {
+  int writeErrno = errno;
+  bool writing = code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL;
+  const char* reason = writing && writeErrno != 0 ? std::strerror(writeErrno) : GifErrorString(code);
+  *error = "cannot write " + path_ + ": " + (reason ? reason : "the GIF encoder failed");
   if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
   gif_ = nullptr;
   file_.Discard();
@@ -76,7 +79,7 @@ bool GifWriter::Open(int delay, std::string* error) {
   if (!file_.Open(error)) return false;
   int code = 0;
   gif_ = EGifOpen(file_.Stream(), WriteToStream, &code);
-  if (gif_ == nullptr) return Failed("open", code, error);
+  if (gif_ == nullptr) return Failed(code, error);
   EGifSetGifVersion(gif_, true);
   return true;
 }
@@ -89,7 +92,7 @@ bool GifWriter::AddFrame(const uint8_t* pixels, const DacState& dac, std::string
     std::memcpy(globalColours_, colours, sizeof colours);
     ColourMap global(colours);
     if (EGifPutScreenDesc(gif_, ScreenWidth, ScreenHeight, 8, 0, global.map) == GIF_ERROR) {
-      return Failed("screen", gif_->Error, error);
+      return Failed(gif_->Error, error);
     }
     // Loop forever: the application extension that browsers read.
     static const GifByteType loop[3] = {1, 0, 0};
@@ -97,7 +100,7 @@ bool GifWriter::AddFrame(const uint8_t* pixels, const DacState& dac, std::string
         EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
         EGifPutExtensionBlock(gif_, 3, loop) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
-      return Failed("loop", gif_->Error, error);
+      return Failed(gif_->Error, error);
     }
     previous_.assign(ScreenBytes, 0);
   }
@@ -106,7 +109,7 @@ bool GifWriter::AddFrame(const uint8_t* pixels, const DacState& dac, std::string
   size_t length = EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
       GIF_ERROR) {
-    return Failed("frame delay", gif_->Error, error);
+    return Failed(gif_->Error, error);
   }
   // A colour table that changed since the first frame goes with the frame.
   bool ownColours = std::memcmp(colours, globalColours_, sizeof colours) != 0;
@@ -115,11 +118,11 @@ bool GifWriter::AddFrame(const uint8_t* pixels, const DacState& dac, std::string
   ColourMap local(colours);
   if (EGifPutImageDesc(gif_, left, top, width, height, false, ownColours ? local.map : nullptr) ==
       GIF_ERROR) {
-    return Failed("frame", gif_->Error, error);
+    return Failed(gif_->Error, error);
   }
   for (int y = top; y < top + height; ++y) {
     GifPixelType* row = const_cast<GifPixelType*>(pixels + y * ScreenWidth + left);
-    if (EGifPutLine(gif_, row, width) == GIF_ERROR) return Failed("frame", gif_->Error, error);
+    if (EGifPutLine(gif_, row, width) == GIF_ERROR) return Failed(gif_->Error, error);
   }
   std::memcpy(previous_.data(), pixels, ScreenBytes);
   return true;
@@ -129,11 +132,6 @@ bool GifWriter::Finish(std::string* error) {
   int code = 0;
   int result = EGifCloseFile(gif_, &code);
   gif_ = nullptr;
-  if (result == GIF_ERROR) {
-    file_.Discard();
-    const char* reason = GifErrorString(code);
-    *error = std::string("cannot write the GIF: ") + (reason ? reason : "unknown error");
-    return false;
-  }
+  if (result == GIF_ERROR) return Failed(code, error);
   return file_.Commit(error);
 }

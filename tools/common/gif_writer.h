@@ -16,7 +16,7 @@ struct GifFileType;
 
 class GifWriter {
  public:
-  explicit GifWriter(std::string path) : file_(std::move(path)) {}
+  explicit GifWriter(std::string path) : path_(path), file_(std::move(path)) {}
   ~GifWriter();
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
@@ -30,8 +30,10 @@ class GifWriter {
   void Discard();
 
  private:
-  bool Failed(const char* step, int code, std::string* error);
+  // "cannot write PATH: reason", the system's reason for a failed write.
+  bool Failed(int code, std::string* error);
 
+  std::string path_;  // as given
   OutputFile file_;
   GifFileType* gif_ = nullptr;
   int delay_ = 2;
