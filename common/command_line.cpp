@@ -79,6 +79,9 @@ int ParseCommandLine(const CommandLine& line, int argc, char** argv,
     }
     size_t equals = arg.find('=');
     std::string_view name = arg.substr(0, equals);
+    if (name == "--help" || name == "--version") {
+      return UsageError(line.program, std::string(name) + " takes no value");
+    }
     const CommandOption* option = FindOption(line, name);
     if (option == nullptr) {
       return UsageError(line.program, "unknown option " + std::string(name) + " (see --help)");

@@ -57,6 +57,8 @@ TEST(ParseCommandLine, UsageErrorsAreOneLineOnStandardErrorWithStatus2) {
       {{"--count", "0"}, "tool: --count wants 1..9, not '0'\n"},
       {{"--count="}, "tool: --count wants 1..9, not ''\n"},
       {{"--flag=1"}, "tool: --flag takes no value\n"},
+      {{"--help=all"}, "tool: --help takes no value\n"},
+      {{"--version="}, "tool: --version takes no value\n"},
   };
   for (const Case& c : cases) {
     Parsed p = Parse(c.args);
