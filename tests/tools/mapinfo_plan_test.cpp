@@ -237,7 +237,6 @@ TEST_F(MapInfoPlan, APlanThatCannotBeWrittenLeavesNothing) {
     std::string path;
     std::string error;
   } cases[] = {
-      {"", "vantry-mapinfo: cannot write '': the path is empty\n"},
       {dir + "/folder", "vantry-mapinfo: cannot write " + dir + "/folder: it is a folder\n"},
       {dir + "/folder/", "vantry-mapinfo: cannot write " + dir + "/folder/: it is a folder\n"},
       {dir + "/missing/plan.svg",

@@ -48,7 +48,11 @@ CommandLine MapInfoCommandLine(Options* options) {
                           "also draw the map from above as an SVG picture: floors\n"
                           "shaded by height, walls, the player start, the lights, the\n"
                           "default start and a grid in map units",
-                          [options](std::string_view value, std::string*) {
+                          [options](std::string_view value, std::string* error) {
+                            if (value.empty()) {
+                              *error = "--plan wants a file name, not ''";
+                              return false;
+                            }
                             options->plan = true;
                             options->planPath = value;
                             return true;
