@@ -68,7 +68,7 @@ bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error
     double numbers[3];
     if (name == "position" && !havePosition) {
       // As --position takes it: beyond 1e9 is no place in any map.
-      if (!ParseNumberList(value, 3, 1e9, numbers)) {
+      if (!ParseNumberList(value, 3, CoordinateLimit, numbers)) {
         *error = "position wants X,Y,Z: three numbers of at most 1e9 in size, not '" + std::string(value) + "'";
         return false;
       }

@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-namespace {
-// Coordinates beyond this are not places in any map: the format's boxes are
-// 16-bit, and larger values only give black frames.
-constexpr double CoordinateLimit = 1e9;
+#include "shell/start_point.h"
 
+namespace {
 bool TakePosition(std::string_view value, RunOptions* options, std::string* error) {
   double p[3];
   if (!ParseNumberList(value, 3, CoordinateLimit, p)) {

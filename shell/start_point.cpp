@@ -1,5 +1,6 @@
 #include "shell/start_point.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "map/entities.h"
@@ -10,6 +11,16 @@ bool UseMapStart(ViewerStart* start, std::string* error) {
   std::optional<PlayerStart> found = FindPlayerStart(ParseMapEntities(Map()));
   if (!found) {
     *error = "the map has no player start (an info_player_start entity with an origin)";
+    return false;
+  }
+  const double* o = found->origin;
+  if (std::fabs(o[0]) > CoordinateLimit || std::fabs(o[1]) > CoordinateLimit ||
+      std::fabs(o[2]) > CoordinateLimit) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the player start's origin (%g %g %g) lies beyond 1e9 in size, outside any map", o[0],
+                  o[1], o[2]);
+    *error = text;
     return false;
   }
   for (int i = 0; i < 3; ++i) start->position[i] = static_cast<float>(found->origin[i]);

@@ -52,6 +52,28 @@ TEST(UseMapStart, AMapWithoutAStartIsRefused) {
   EXPECT_EQ(start.position[0], 500);
 }
 
+TEST(UseMapStart, AnOriginBeyondWhatPositionTakesIsRefused) {
+  struct Case {
+    const char* origin;
+    std::string error;  // "" when taken
+  } cases[] = {
+      {"1e9 -1e9 0", ""},
+      {"1e12 0 0", "the player start's origin (1e+12 0 0) lies beyond 1e9 in size, outside any map"},
+      {"0 -2e9 0", "the player start's origin (0 -2e+09 0) lies beyond 1e9 in size, outside any map"},
+      {"0 0 1e40", "the player start's origin (0 0 1e+40) lies beyond 1e9 in size, outside any map"},
+  };
+  for (const Case& c : cases) {
+    LoadRoomWithEntities(std::string("{ \"classname\" \"info_player_start\" \"origin\" \"") + c.origin +
+                         "\" }");
+    ViewerStart start;
+    std::string error;
+    EXPECT_EQ(UseMapStart(&start, &error), c.error.empty()) << c.origin;
+    EXPECT_EQ(error, c.error);
+    // Taken, the camera is there; refused, the start is left as it was.
+    EXPECT_EQ(start.position[0], c.error.empty() ? 1e9f : 500.0f) << c.origin;
+  }
+}
+
 TEST(ClosedStartWarning, SaysSoOnlyOutsideTheOpenRoom) {
   LoadRoomWithEntities("");
   float inside[3] = {128, 40, 128};

@@ -297,6 +297,11 @@ TEST_F(MapInfoPlan, MarksTooFarAwayToAimAtAreLeftOut) {
   WriteFileBytes(dir + "/room.bsp", SerializeMap(RoomWithEntities(entities)));
   MapInfoRun run = RunMapInfoSplit(dir + "/room.bsp --plan " + dir + "/room.svg");
   ASSERT_EQ(run.status, 0) << run.err;
+  // Nor does the report suggest a --position that would be refused.
+  EXPECT_NE(run.out.find("player start   1e+12 0 0, no angle: beyond 1e9 in size, outside any map "
+                         "(--start refuses it)\n"),
+            std::string::npos)
+      << run.out;
   Plan plan = ReadPlan(dir + "/room.svg");
   EXPECT_TRUE(WithAttribute(plan.svg, "id", "player-start").empty());
   std::vector<const XmlElement*> lights = WithAttribute(plan.svg, "class", "light");

@@ -66,16 +66,17 @@ void SummariseEntities(MapSummary* s) {
     }
   }
   std::optional<PlayerStart> found = FindPlayerStart(list);
-  ViewerStart start;
-  std::string error;
-  if (found && UseMapStart(&start, &error)) {
+  if (found) {
+    ViewerStart start;
+    std::string error;
     StartSummary summary{};
     std::memcpy(summary.origin, found->origin, sizeof summary.origin);
     if (found->hasAngle) summary.angleDegrees = found->angleDegrees;
-    summary.angles[0] = start.angles.pitch;
-    summary.angles[1] = start.angles.roll;
-    summary.angles[2] = start.angles.yaw;
-    summary.openSpace = InOpenSpace(start.position);
+    summary.reachable = UseMapStart(&start, &error);
+    summary.angles[0] = 0;
+    summary.angles[1] = 0;
+    summary.angles[2] = EditorAngleToYaw(found->hasAngle ? found->angleDegrees : 0);
+    summary.openSpace = summary.reachable && InOpenSpace(start.position);
     s->playerStart = summary;
   }
 }

@@ -31,6 +31,7 @@ struct StartSummary {
   double origin[3];
   std::optional<double> angleDegrees;  // the editor's angle key, when it parses
   uint16_t angles[3];                  // the viewer's pitch, roll, yaw for it
+  bool reachable;                      // false beyond --position's 1e9: --start refuses it
   bool openSpace;
 };
 

@@ -73,16 +73,22 @@ void PrintMapSummary(const MapSummary& s) {
   if (s.playerStart) {
     const StartSummary& p = *s.playerStart;
     std::string angle = p.angleDegrees ? "angle " + FormatNumber(*p.angleDegrees) : "no angle";
-    std::printf("player start   %s, %s: --start, or --position %s --angles %s (%s)\n",
-                FormatPoint(p.origin).c_str(), angle.c_str(), CommaPoint(p.origin).c_str(),
-                StartAngles(p.angles).c_str(),
-                p.openSpace ? "open space" : "solid space or outside the map");
+    if (!p.reachable) {
+      std::printf("player start   %s, %s: beyond 1e9 in size, outside any map (--start refuses it)\n",
+                  FormatPoint(p.origin).c_str(), angle.c_str());
+    } else {
+      std::printf("player start   %s, %s: --start, or --position %s --angles %s (%s)\n",
+                  FormatPoint(p.origin).c_str(), angle.c_str(), CommaPoint(p.origin).c_str(),
+                  StartAngles(p.angles).c_str(),
+                  p.openSpace ? "open space" : "solid space or outside the map");
+    }
   } else {
     std::printf("player start   none\n");
   }
+  bool startUsable = s.playerStart && s.playerStart->reachable;
   std::printf("default start  %s: %s\n", FormatPoint(s.defaultStart).c_str(),
               s.defaultStartOpen ? "open space"
-              : s.playerStart    ? "solid space or outside the map; --start opens at the player start"
+              : startUsable      ? "solid space or outside the map; --start opens at the player start"
                                  : "solid space or outside the map; choose one with --position");
 
   std::printf("textures       %zu%s%s\n", s.textures.size(), s.textureWarning.empty() ? "" : "; ",
@@ -137,7 +143,8 @@ void AppendSummary(const MapSummary& s, std::string* out) {
     o += "{\"origin\": " + JsonPoint(p.origin) +
          ", \"angle\": " + (p.angleDegrees ? JsonNumber(*p.angleDegrees) : std::string("null")) +
          ", \"angles\": [" + std::to_string(p.angles[0]) + ", " + std::to_string(p.angles[1]) + ", " +
-         std::to_string(p.angles[2]) + "], \"openSpace\": " + (p.openSpace ? "true" : "false") + "}";
+         std::to_string(p.angles[2]) + "], \"reachable\": " + (p.reachable ? "true" : "false") +
+         ", \"openSpace\": " + (p.openSpace ? "true" : "false") + "}";
   } else {
     o += "null";
   }
