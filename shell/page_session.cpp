@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "common/command_line.h"
 #include "common/fatal.h"
@@ -106,7 +107,9 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
     mapName = request.mapName != nullptr ? request.mapName : "";
     start.mapName = mapName.c_str();
     EnterGraphicsMode();
-    LoadPaletteAndColourMap(request.palettePath, request.colourMapPath);
+    std::vector<std::string> colourWarnings;
+    LoadPaletteAndColourMap(request.palettePath, request.colourMapPath, &colourWarnings);
+    for (const std::string& warning : colourWarnings) *message += (message->empty() ? "" : "; ") + warning;
     PrepareRenderer();
     BeginViewer(start);
   } catch (const PageFatal&) {

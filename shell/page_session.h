@@ -28,7 +28,8 @@ enum class PageOutcome {
 };
 
 // Ends the running session, if any, and opens the map. *message gets the
-// warning for a camera in solid space, or what was wrong with the view.
+// warnings (a camera in solid space, a colour file of the wrong size), or
+// what was wrong with the view.
 PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message);
 
 // One pass of the frame loop. A quit key leaves graphics mode and ends the

@@ -143,6 +143,19 @@ TEST(PageSession, ABadViewChangesNothingAndAClosedStartIsWarnedOf) {
             "it at the map's player start");
 }
 
+TEST(PageSession, ColourFilesOfTheWrongSizeAreWarnedOfAsInThePrograms) {
+  ResetHeadless();
+  Room room = WriteRoom("room");
+  WriteFileBytes(room.dir + "/palette.lmp", std::vector<uint8_t>(100, 7));
+  std::string message;
+  ASSERT_EQ(Open(room, "", &message), PageOutcome::Done);
+  EXPECT_EQ(message,
+            "the camera starts at 500.0,240.0,100.0, in solid space or outside the map; Start puts "
+            "it at the map's player start; " +
+                room.dir + "/palette.lmp is 100 bytes, not 768: the missing bytes are taken as 0");
+  EndSession();
+}
+
 TEST(PageSession, StartMovesTheCameraToThePlayerStartAndKeepsTheSpeeds) {
   EndSession();
   std::string message;
