@@ -30,8 +30,15 @@
     canvas.focus({ preventScroll: true });
   }
 
-  // The module's report, on one line: the error banner dropped.
+  // The module's report, on one line: the error banner dropped. Its
+  // terminal holds a line until the line ends, and the version warning ends
+  // without one: what was printed is taken as it stands, not left to run
+  // into the next map's report.
   function takePrinted() {
+    [1, 2].forEach(function (fd) {
+      var stream = module.FS.getStream(fd);
+      if (stream && stream.tty) stream.tty.ops.flush(stream.tty);
+    });
     var lines = printed.filter(function (line) {
       return line.trim() !== '' && line.trim() !== ErrorBanner;
     });

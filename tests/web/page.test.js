@@ -112,6 +112,12 @@ before(async () => {
   // A damaged map: the demo map cut short.
   const demo = fs.readFileSync(path.join(demoDir, 'demo.bsp'));
   fs.writeFileSync(path.join(work, 'broken.bsp'), demo.subarray(0, 5000));
+  // The demo map stamped with another version, and a palette cut short.
+  const older = Buffer.from(demo);
+  older.writeInt32LE(28, 0);
+  fs.writeFileSync(path.join(work, 'v28.bsp'), older);
+  fs.mkdirSync(path.join(work, 'short'));
+  fs.writeFileSync(path.join(work, 'short/palette.lmp'), Buffer.alloc(100, 7));
   server = await serveFolders([pageDir, work]);
   browser = await launchBrowser();
 });
@@ -225,6 +231,23 @@ test('a damaged map shows its one-line report, and a second map then opens', asy
   assert.deepEqual(await status(page), { text: '', kind: '' });
   assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(work, 'two.bsp'), ...demoColours() }),
                   'the map dropped after the damaged one');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a map of another version shows the whole warning, which stays out of the next report; '
+     + 'a palette of the wrong size is warned of', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  await uploadAndStep(page, [path.join(work, 'v28.bsp')], 'v28.bsp');
+  assert.deepEqual(await status(page), { text: '******* WARNING ******** v28.bsp is version 28, not 29',
+                                         kind: 'warning' });
+  await uploadAndStep(page, [path.join(work, 'broken.bsp')], 'broken.bsp');
+  const report = (await status(page)).text;
+  assert.match(report, /^LoadBSPFile: lump \d+ \(\w+\) at \d+, \d+ bytes, runs past the end of the file \(5000 bytes\)$/);
+  await uploadAndStep(page, [path.join(work, 'two.bsp'), path.join(work, 'short/palette.lmp')], 'two.bsp');
+  assert.deepEqual(await status(page), {
+    text: 'palette.lmp is 100 bytes, not 768: the missing bytes are taken as 0', kind: 'warning' });
   assert.deepEqual(page.errors, []);
   await page.close();
 });
