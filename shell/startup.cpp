@@ -43,12 +43,18 @@ const char* const About =
     "palette.lmp and colormap.lmp are read from the current folder unless --palette\n"
     "and --colormap name others.\n";
 
+// One key pair a line, so that the manual page made from this text keeps
+// the table.
 const char* const Keys =
     "Keys (case-sensitive; speeds are per frame and keep acting until changed):\n"
-    "  w / x   faster forwards / backwards      d / a   turn right / left\n"
-    "  c / z   faster right / left              v / r   tilt down / up\n"
-    "  3 / 1   faster up / down                 q / e   roll right side up / left side up\n"
-    "  space   stop all motion and turning      Escape or Q   quit\n"
+    "  w / x         faster forwards / backwards\n"
+    "  c / z         faster right / left\n"
+    "  3 / 1         faster up / down\n"
+    "  d / a         turn right / left\n"
+    "  v / r         tilt down / up\n"
+    "  q / e         roll right side up / left side up\n"
+    "  space         stop all motion and turning\n"
+    "  Escape or Q   quit\n"
     "The window's title shows the camera as --position and --angles take it.\n";
 }  // namespace
 
