@@ -24,7 +24,7 @@ release: deps
 # Only what the viewer needs, with the build's output in a log shown on failure.
 run: deps
 	@./scripts/quiet-build build/release vantry vantry_demo_map vantry_demo_colours
-	cd build/release/demo && ../shell/vantry demo.bsp
+	@cd build/release/demo && ../shell/vantry demo.bsp
 
 # emcc finds its JavaScript parser (Debian's node-acorn) through NODE_PATH.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
