@@ -268,6 +268,21 @@ TEST_F(MapInfoPlan, APlanThatCannotBeWrittenLeavesNothing) {
   }
 }
 
+TEST_F(MapInfoPlan, APlanThatWouldReplaceTheMapIsRefused) {
+  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
+  std::filesystem::create_symlink("room.bsp", dir + "/link.svg");
+  for (const std::string& plan : {dir + "/room.bsp", dir + "/link.svg"}) {
+    for (const char* form : {"", "--json "}) {
+      MapInfoRun run = RunMapInfoSplit(form + dir + "/room.bsp --plan " + plan);
+      EXPECT_EQ(run.status, 1) << plan;
+      EXPECT_EQ(run.out, "") << "nothing is read";
+      EXPECT_EQ(run.err, "vantry-mapinfo: the plan " + plan + " would replace the map " + dir +
+                             "/room.bsp; give another --plan\n");
+    }
+  }
+  EXPECT_TRUE(ReadFileBytes(dir + "/room.bsp") == RoomFixtureBytes());
+}
+
 TEST_F(MapInfoPlan, LinksAreWrittenThroughAndDevicesDirectly) {
   WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
   WriteFileBytes(dir + "/target.svg", {'o', 'l', 'd'});

@@ -132,5 +132,9 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   if (operands.empty()) return UsageError(Program, "no map file given (see --help)");
   if (operands.size() > 1) return UsageError(Program, "more than one map file given (see --help)");
+  if (options.plan && SameFile(options.planPath, operands[0])) {
+    return Refused(Program, "the plan " + options.planPath + " would replace the map " + operands[0] +
+                                "; give another --plan");
+  }
   return options.json ? RunJson(operands[0], options) : RunText(operands[0], options);
 }
