@@ -327,3 +327,22 @@ TEST_F(Render, AGifOnAFullDiskNamesTheFileAndTheReason) {
   EXPECT_EQ(r.output, "vantry-render: cannot write " + dir + "/full.gif: No space left on device\n");
   EXPECT_EQ(std::filesystem::status(dir + "/full.gif").type(), std::filesystem::file_type::character);
 }
+
+TEST_F(Render, AGifThatWouldReplaceAnInputIsRefused) {
+  std::filesystem::create_symlink("room.bsp", dir + "/link.bsp");
+  std::vector<uint8_t> map = ReadFileBytes(dir + "/room.bsp");
+  std::vector<uint8_t> palette = ReadFileBytes(dir + "/palette.lmp");
+  struct Case {
+    std::string out, input;
+  } cases[] = {{dir + "/room.bsp", dir + "/room.bsp"},
+               {dir + "/link.bsp", dir + "/room.bsp"},
+               {dir + "/./palette.lmp", dir + "/palette.lmp"}};
+  for (const Case& c : cases) {
+    Result r = RunTool("--format gif --out " + c.out + Colours() + dir + "/room.bsp");
+    EXPECT_EQ(r.status, 1) << c.out;
+    EXPECT_EQ(r.output, "vantry-render: the GIF " + c.out + " would replace " + c.input +
+                            ", which the flight reads; give another --out\n");
+  }
+  EXPECT_TRUE(ReadFileBytes(dir + "/room.bsp") == map);
+  EXPECT_TRUE(ReadFileBytes(dir + "/palette.lmp") == palette);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/output_file.h"
 #include "platform/headless.h"
 #include "tools/common/flight.h"
 #include "tools/common/frame_writer.h"
@@ -178,6 +179,12 @@ int main(int argc, char** argv) {
   if (out.gif && out.overwrite) return UsageError(Program, "--overwrite applies to frame folders, not to --format gif");
 
   if (out.gif) {
+    for (const std::string* input : {&options.run.mapPath, &options.run.palettePath, &options.run.colourMapPath}) {
+      if (SameFile(out.out, *input)) {
+        return Refused(Program, "the GIF " + out.out + " would replace " + *input + ", which the flight reads; "
+                                "give another --out");
+      }
+    }
     if (out.fps != 0) out.delay = static_cast<int>(std::lround(100.0 / out.fps));
     out.gifWriter = std::make_unique<GifWriter>(out.out);
   } else {
