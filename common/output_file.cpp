@@ -40,22 +40,24 @@ bool OutputFile::Open(std::string* error) {
     *error = Failure("the path is empty");
     return false;
   }
-  target_ = ResolveOutputPath(path_);
+  // What the path names as the system follows it: /dev/stdout on a pipe is
+  // a link to no file, but the system opens the pipe through it.
   struct stat info;
-  bool exists = stat(target_.c_str(), &info) == 0;
+  bool exists = stat(path_.c_str(), &info) == 0;
   if ((exists && S_ISDIR(info.st_mode)) || path_.back() == '/') {
     *error = Failure("it is a folder");
     return false;
   }
   if (exists && !S_ISREG(info.st_mode)) {
-    // A device or FIFO takes the bytes itself; replacing it would break it.
-    stream_ = std::fopen(target_.c_str(), "wb");
+    // A device, FIFO or pipe takes the bytes itself; replacing it would break it.
+    stream_ = std::fopen(path_.c_str(), "wb");
     if (stream_ == nullptr) {
       *error = Failure(std::strerror(errno));
       return false;
     }
     return true;
   }
+  target_ = ResolveOutputPath(path_);
   fs::path target(target_);
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -168,6 +168,17 @@ TEST(OutputFile, WritesThroughLinksAndIntoDevicesAndFifosWithoutReplacingThem) {
   ASSERT_EQ(lstat((dir + "/fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
+  // A pipe through the system's link for a descriptor, as /dev/stdout is
+  // when the output goes to another program: the link names no file.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_TRUE(WriteWholeFile("/proc/self/fd/" + std::to_string(ends[1]), "piped", 5, &error)) << error;
+  close(ends[1]);
+  char piped[16] = {};
+  EXPECT_EQ(read(ends[0], piped, sizeof piped), 5);
+  close(ends[0]);
+  EXPECT_STREQ(piped, "piped");
+
   if (MakeNullDevice(dir + "/null")) {
     ASSERT_TRUE(WriteWholeFile(dir + "/null", "gone", 4, &error)) << error;
     ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
