@@ -140,7 +140,10 @@ class WindowTest : public testing::Test {
       GTEST_SKIP() << "No X server can run here, so the window cannot be tested: " << error;
     }
   }
-  void TearDown() override { SetVideoMode(VideoModeText); }
+  void TearDown() override {
+    SetVideoMode(VideoModeText);
+    SetCaption("");  // the next test's window opens titled "vantry" again
+  }
 
   // Opens the window and gives its X id.
   std::string OpenWindow() {
