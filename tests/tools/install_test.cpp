@@ -19,13 +19,13 @@ TEST(Install, PutsProgramsDemoAndManualPagesUnderThePrefixAndTheyRunFromThere) {
   for (const char* file : {"bin/vantry-render", "bin/vantry-mapinfo", "bin/vantry-mkmap",
                            "bin/vantry-mkpalette", "bin/vantry-bench", "share/vantry/demo.bsp",
                            "share/vantry/palette.lmp", "share/vantry/colormap.lmp",
-                           "share/man/man1/vantry-render.1", "share/man/man1/vantry-mkmap.1"}) {
+                           "share/man/man1/vantry-render.1.gz", "share/man/man1/vantry-mkmap.1.gz"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
   }
   if (std::filesystem::exists(build + "/shell/vantry")) {
     ASSERT_EQ(RunCommand(prefix + "/bin/vantry --help", &output), 0) << output;
     EXPECT_EQ(output.rfind("Usage: vantry [options] <bspfile>\n", 0), 0u) << output;
-    EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/man/man1/vantry.1"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/share/man/man1/vantry.1.gz"));
   }
   std::string share = prefix + "/share/vantry";
   std::string out = TemporaryFolder("frames");
@@ -39,7 +39,7 @@ TEST(Install, PutsProgramsDemoAndManualPagesUnderThePrefixAndTheyRunFromThere) {
       ReadFileBytes(std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/demo-start.raw");
   EXPECT_EQ(ReadFileBytes(out + "/frame-0000.raw"), golden);
   std::string page;
-  ASSERT_EQ(RunCommand("cat " + prefix + "/share/man/man1/vantry-render.1", &page), 0);
+  ASSERT_EQ(RunCommand("gzip -dc " + prefix + "/share/man/man1/vantry-render.1.gz", &page), 0);
   EXPECT_NE(page.find(".SH OPTIONS"), std::string::npos);
   EXPECT_NE(page.find("\\-\\-position"), std::string::npos);
 }
@@ -66,7 +66,7 @@ TEST(Package, IsADebWithTheProgramsAndTheirRuntimeLibraries) {
   }
   ASSERT_EQ(RunCommand("dpkg-deb --contents " + deb, &output), 0);
   for (const char* file : {"./usr/bin/vantry-render", "./usr/share/vantry/demo.bsp",
-                           "./usr/share/man/man1/vantry-render.1"}) {
+                           "./usr/share/man/man1/vantry-render.1.gz"}) {
     EXPECT_NE(output.find(file), std::string::npos) << file;
   }
 }

@@ -104,7 +104,12 @@ TEST_F(Render, BadOptionsAndMissingFiles) {
       {"--format bmp x.bsp", 2, "vantry-render: --format wants png, raw, ppm or gif, not 'bmp'\n"},
       {"--format gif x.bsp", 2, "vantry-render: --format gif needs --out FILE.gif\n"},
       {"--fps 30 x.bsp", 2, "vantry-render: --fps applies only to --format gif\n"},
-      {"--fps 0 --format gif --out a.gif x.bsp", 2, "vantry-render: --fps wants a whole number 1..100, not '0'\n"},
+      {"--fps 0 --format gif --out a.gif x.bsp", 2,
+       "vantry-render: --fps wants a whole number 1..50 (GIF viewers slow faster animations down to "
+       "10 frames a second), not '0'\n"},
+      {"--fps 70 --format gif --out a.gif x.bsp", 2,
+       "vantry-render: --fps wants a whole number 1..50 (GIF viewers slow faster animations down to "
+       "10 frames a second), not '70'\n"},
       {"--position nan,nan,nan x.bsp", 2,
        "vantry-render: --position wants X,Y,Z: three numbers of at most 1e9 in size, not 'nan,nan,nan'\n"},
       {"--position inf,0,0 x.bsp", 2,

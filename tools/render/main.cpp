@@ -141,12 +141,15 @@ CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
                             return false;
                           }});
   line.options.push_back({"--fps", "N",
-                          "GIF frame rate, 1..100 (default 50: 2/100 s a frame; GIF\n"
-                          "delays are whole hundredths)",
+                          "GIF frame rate, 1..50 (default 50: 2/100 s a frame; GIF\n"
+                          "delays are whole hundredths, and viewers show shorter\n"
+                          "ones as 1/10 s)",
                           [=](std::string_view v, std::string* e) {
                             long fps;
-                            if (!ParseWholeNumber(v, 1, 100, &fps)) {
-                              *e = "--fps wants a whole number 1..100, not '" + std::string(v) + "'";
+                            if (!ParseWholeNumber(v, 1, 50, &fps)) {
+                              *e = "--fps wants a whole number 1..50 (GIF viewers slow faster "
+                                   "animations down to 10 frames a second), not '" +
+                                   std::string(v) + "'";
                               return false;
                             }
                             out->fps = static_cast<int>(fps);
