@@ -25,12 +25,15 @@ std::FILE* OpenReadOrFail(const char* path) {
   return stream;
 }
 
-int32_t GetFileLength(std::FILE* stream) {
+int32_t GetFileLength(std::FILE* stream, const char* path) {
   long position = std::ftell(stream);
   std::fseek(stream, 0, SEEK_END);
   long end = std::ftell(stream);
   std::fseek(stream, position, SEEK_SET);
-  if (end < 0 || end > INT32_MAX - 1) FatalError("File too large: %ld bytes", end);
+  if (end < 0 || end > INT32_MAX - 1) {
+    FatalError("File too large: %s is %ld bytes, more than the %d a map may have", path, end,
+               INT32_MAX - 1);
+  }
   return static_cast<int32_t>(end);
 }
 
@@ -41,7 +44,7 @@ void ReadOrFail(std::FILE* stream, void* destination, int32_t count) {
 
 int32_t ReadWholeFile(const char* path, std::vector<uint8_t>& buffer) {
   std::FILE* stream = OpenReadOrFail(path);
-  int32_t length = GetFileLength(stream);
+  int32_t length = GetFileLength(stream, path);
   try {
     buffer.assign(static_cast<size_t>(length) + 1, 0);
   } catch (const std::bad_alloc&) {

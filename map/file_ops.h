@@ -9,8 +9,9 @@
 // Opens path for reading bytes; "Error opening <path>: <system text>" on failure.
 std::FILE* OpenReadOrFail(const char* path);
 
-// The length of the stream's file; the stream's position is unchanged.
-int32_t GetFileLength(std::FILE* stream);
+// The length of the stream's file; the stream's position is unchanged. A
+// file too large for the format's 32-bit offsets is refused, naming path.
+int32_t GetFileLength(std::FILE* stream, const char* path);
 
 // Reads exactly count bytes; "File read failure" otherwise.
 void ReadOrFail(std::FILE* stream, void* destination, int32_t count);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
@@ -48,6 +49,18 @@ TEST(LoadBSPFile, OnlyARegularFileIsOpenedAndNothingBlocks) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "************ ERROR ************\nError opening " + path + ": " + reason + "\n");
   }
+}
+
+TEST(LoadBSPFile, AFileBeyondTheFormatsOffsetsIsRefusedNamingIt) {
+  std::string path = TemporaryFolder("big") + "/big.bsp";
+  WriteFileBytes(path, RoomFixtureBytes());
+  std::filesystem::resize_file(path, 2147483647);  // sparse: nothing is written
+  FatalThrows throws;
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(LoadBSPFile(path.c_str()), FatalExit);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "************ ERROR ************\nFile too large: " + path +
+                " is 2147483647 bytes, more than the 2147483646 a map may have\n");
 }
 
 TEST(LoadBSPFile, ValidFixtureLoadsWithItsCounts) {
