@@ -22,7 +22,7 @@ const FigureInfo infos[FigureCount] = {
     {"pixelsPerFrame", "pixels written per frame", 0},
     {"overdraw", "overdraw (pixels/64000)", 3},
     {"nsPerPixel", "ns per written pixel", 3},
-    {"usPerFace", "us per drawn face", 3},
+    {"usPerFace", "us walk, set-up per drawn face", 3},
     {"cacheHits", "cache hits", 0},
     {"cacheMisses", "cache misses", 0},
     {"missesPerFrame", "cache misses per frame", 3},

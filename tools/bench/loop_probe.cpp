@@ -121,7 +121,9 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
     double other = micros(b.clockTicks - a.clockTicks) - (visibility + walk + present);
     f[FigureUsOther] = std::max(other, 0.0) / frames;
     f[FigureNsPerPixel] = Ratio(spans * 1e3, pixels);
-    f[FigureUsPerFace] = Ratio(walk, drawn);
+    // The walk and face set-up alone: what a drawn face costs before its
+    // surface and its spans.
+    f[FigureUsPerFace] = Ratio(std::max(walk - surfaces - spans, 0.0), drawn);
     f[FigureUsFirstFrame] = micros(a.stages.ticks[static_cast<int>(Stage::Visibility)] +
                                    a.stages.ticks[static_cast<int>(Stage::Walk)]);
   }
