@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "view/view_state.h"
@@ -26,4 +28,23 @@ TEST(AngleTable, EveryStepHoldsTheStandardLibrarysSineAndCosine) {
     }
   }
   EXPECT_EQ(differing, 0);
+}
+
+// The corrections are small because the portable evaluation is close: a
+// value far off would point at a broken evaluation, not at the library.
+TEST(AngleTable, ThePortableEvaluationIsWithinTwoUnitsInTheLastPlace) {
+  auto units = [](double a, double b) {
+    int64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x > y ? x - y : y - x;
+  };
+  int64_t worst = 0;
+  for (int a = 0; a < 65536; ++a) {
+    uint16_t step = static_cast<uint16_t>(a);
+    double t = AngleToRadians(step);
+    worst = std::max(worst, units(angle_detail::PortableSine(step), librarySine(t)));
+    worst = std::max(worst, units(angle_detail::PortableCosine(step), libraryCosine(t)));
+  }
+  EXPECT_LE(worst, 2);
 }
