@@ -1,0 +1,21 @@
+# vantry_bench_build_header(TARGET): bench_build.h in TARGET's build folder,
+# naming what the figures were measured with, for the report's header.
+function(vantry_bench_build_header target)
+  if(CMAKE_BUILD_TYPE)
+    set(bench_build "${CMAKE_BUILD_TYPE}")
+  else()
+    set(bench_build "default")
+  endif()
+  string(APPEND bench_build " build, -O2")
+  if(VANTRY_SANITIZE)
+    string(APPEND bench_build ", sanitizers")
+  endif()
+  if(EMSCRIPTEN)
+    string(APPEND bench_build ", WebAssembly")
+  endif()
+  string(APPEND bench_build ", ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_build)
+  file(CONFIGURE OUTPUT ${folder}/bench_build.h
+       CONTENT "#define VANTRY_BENCH_BUILD \"@bench_build@\"\n" @ONLY)
+  target_include_directories(${target} PRIVATE ${folder})
+endfunction()
