@@ -1,6 +1,8 @@
 // The SDL window, renderer and texture that show the 320 x 200 image.
 #include "platform/sdl_screen.h"
 
+#include <cstdlib>
+
 #include "platform/platform.h"
 #include "platform/sdl_letterbox.h"
 
@@ -18,6 +20,14 @@ std::string SdlReason() {
   return reason;
 }
 
+// A Wayland display is found through XDG_RUNTIME_DIR unless WAYLAND_DISPLAY
+// is a whole path; without either, trying it only prints the library's
+// complaint about the missing folder.
+bool WaylandReachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return std::getenv("XDG_RUNTIME_DIR") != nullptr || (display != nullptr && display[0] == '/');
+}
+
 // Without a display SDL would fall back to drivers that draw nowhere
 // (offscreen, dummy): the program would run unseen. Only drivers that show a
 // window are offered; an SDL_VIDEODRIVER set by the user still wins.
@@ -26,6 +36,7 @@ void OfferOnlyVisibleDrivers() {
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     std::string name = SDL_GetVideoDriver(i);
     if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !WaylandReachable()) continue;
     drivers += (drivers.empty() ? "" : ",") + name;
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -45,6 +56,11 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(std::string& error) {
   OfferOnlyVisibleDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SdlReason();
+    // The usual cause, said in words a user can act on.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+      error += " (no DISPLAY or WAYLAND_DISPLAY is set: run vantry in a graphical session, or "
+               "draw frames without a window with vantry-render)";
+    }
     return nullptr;
   }
   screen->videoStarted_ = true;

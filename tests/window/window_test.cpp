@@ -401,6 +401,26 @@ TEST(WindowWithoutDisplay, OpeningFailsWithOneLineReport) {
   EXPECT_GT(reason.size(), 1u) << "SDL's reason is missing";
   EXPECT_EQ(reason.find('\n'), reason.size() - 1) << "not one line: " << report;
 
+  // Without any display named, the report says what to do.
+  unsetenv("DISPLAY");
+  SetFatalExitHandler(ThrowInsteadOfExit);
+  testing::internal::CaptureStdout();
+  status = 0;
+  try {
+    SetVideoMode(VideoModeGraphics);
+  } catch (const FatalExit& exit) {
+    status = exit.status;
+  }
+  report = testing::internal::GetCapturedStdout();
+  SetFatalExitHandler(nullptr);
+  if (status == 1) {  // a machine with a console display may open one
+    EXPECT_NE(report.find("(no DISPLAY or WAYLAND_DISPLAY is set: run vantry in a graphical "
+                          "session, or draw frames without a window with vantry-render)\n"),
+              std::string::npos)
+        << report;
+  }
+  SetVideoMode(VideoModeText);
+
   // Nothing is left half-open: with a display, the window opens.
   VirtualXServer server;
   std::string error;
