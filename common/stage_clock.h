@@ -18,8 +18,9 @@ enum class Stage : int {
   Surfaces,    // lit surface building on cache misses
   Spans,       // scan conversion and span filling
   Present,
+  Scan,        // the scan conversion part of Spans
 };
-inline constexpr int StageCount = 5;
+inline constexpr int StageCount = 6;
 
 struct StageTimes {
   uint64_t ticks[StageCount] = {};
@@ -50,6 +51,13 @@ class StageScope {
   ~StageScope() {
     if (stage_detail::enabled) {
       stage_detail::times.ticks[static_cast<int>(stage_)] += StageClockNow() - start_;
+    }
+  }
+  // Adds the time since the scope began to `part` as well: the first part
+  // of this stage (one more clock read, no second scope).
+  void EndOfPart(Stage part) {
+    if (stage_detail::enabled) {
+      stage_detail::times.ticks[static_cast<int>(part)] += StageClockNow() - start_;
     }
   }
   StageScope(const StageScope&) = delete;

@@ -148,5 +148,7 @@ void DrawFace(int32_t face) {
   ++counters.drawn;
   StageScope timing(Stage::Spans);
   SpanRow spans[ScanRows];
-  DrawSpans(spans, ScanPolygonSpans(n, list, spans));
+  int32_t count = ScanPolygonSpans(n, list, spans);
+  timing.EndOfPart(Stage::Scan);
+  DrawSpans(spans, count);
 }

@@ -153,8 +153,8 @@ TEST(VantryBench, NoStageTimeIsNegativeAndMemoryIsReported) {
   std::string folder = RoomFolder("stages");
   Result r = RunBench(folder, "--json --frames 3 --repeat 5 --position 128,128,128 room.bsp");
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* key : {"usVisibility", "usWalkSetup", "usSurfaces", "usSpans", "usPresent",
-                          "usOther"}) {
+  for (const char* key : {"usVisibility", "usWalkSetup", "usSurfaces", "usScan", "usSpans",
+                          "usPresent", "usOther", "nsScanPerFace"}) {
     std::vector<double> values = JsonValues(r.out, key);
     ASSERT_EQ(values.size(), 8u) << key;
     for (double v : values) EXPECT_GE(v, 0) << key << "\n" << r.out;

@@ -16,7 +16,8 @@ enum BenchFigure : int {
   FigureUsVisibility,
   FigureUsWalkSetup,  // Walk - Surfaces - Spans
   FigureUsSurfaces,
-  FigureUsSpans,
+  FigureUsScan,   // scan conversion, the first part of drawing a face's spans
+  FigureUsSpans,  // span filling, the rest
   FigureUsPresent,
   FigureUsOther,  // frame time outside the four stages
   FigureUsSlowestFrame,
@@ -25,6 +26,7 @@ enum BenchFigure : int {
   FigureOverdraw,
   FigureNsPerPixel,
   FigureUsPerFace,
+  FigureNsScanPerFace,
   FigureCacheHits,
   FigureCacheMisses,
   FigureMissesPerFrame,

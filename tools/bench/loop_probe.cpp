@@ -107,23 +107,26 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
     double visibility = stage(Stage::Visibility);
     double walk = stage(Stage::Walk);
     double surfaces = stage(Stage::Surfaces);
-    double spans = stage(Stage::Spans);
+    double spans = stage(Stage::Spans);  // scan conversion and span filling
+    double scan = stage(Stage::Scan);
     const int p = static_cast<int>(Stage::Present);
     double present = micros(record.afterRun.ticks[p] - record.atSecond.ticks[p]);
     f[FigureUsVisibility] = visibility / frames;
     f[FigureUsWalkSetup] = (walk - surfaces - spans) / frames;
     f[FigureUsSurfaces] = surfaces / frames;
-    f[FigureUsSpans] = spans / frames;
+    f[FigureUsScan] = scan / frames;
+    f[FigureUsSpans] = std::max(spans - scan, 0.0) / frames;
     f[FigureUsPresent] = present / frames;
     // What the stages leave of the interval, on the stage clock itself. The
     // presents' parts before and after the hook differ by a few ticks, so a
     // remainder below zero is rounding and shown as zero.
     double other = micros(b.clockTicks - a.clockTicks) - (visibility + walk + present);
     f[FigureUsOther] = std::max(other, 0.0) / frames;
-    f[FigureNsPerPixel] = Ratio(spans * 1e3, pixels);
+    f[FigureNsPerPixel] = Ratio(std::max(spans - scan, 0.0) * 1e3, pixels);
     // The walk and face set-up alone: what a drawn face costs before its
     // surface and its spans.
     f[FigureUsPerFace] = Ratio(std::max(walk - surfaces - spans, 0.0), drawn);
+    f[FigureNsScanPerFace] = Ratio(scan * 1e3, drawn);
     f[FigureUsFirstFrame] = micros(a.stages.ticks[static_cast<int>(Stage::Visibility)] +
                                    a.stages.ticks[static_cast<int>(Stage::Walk)]);
   }
