@@ -167,7 +167,8 @@ TEST(VantryBench, NoStageTimeIsNegativeAndMemoryIsReported) {
   ASSERT_EQ(perFace.size(), 8u);
   for (size_t run = 0; run < 5; ++run) {
     ASSERT_GT(faces[run], 0);
-    EXPECT_NEAR(perFace[run], setup[run] / faces[run], 0.002) << r.out;
+    // Both figures are printed rounded: the stage to 0.01, the ratio to 0.001.
+    EXPECT_NEAR(perFace[run], setup[run] / faces[run], 0.005 / faces[run] + 0.0006) << r.out;
   }
   for (double bytes : JsonValues(r.out, "cachePeakBytes")) {
     EXPECT_GT(bytes, 0);
