@@ -27,55 +27,9 @@ void SelectTextureMip(TextureView* view, int32_t textureIndex, int32_t mip) {
   view->height = static_cast<int32_t>(head.height >> mip);
 }
 
-void BuildSurfaceBlock(uint8_t* destination, const TextureView& texture, int32_t textureColumn,
-                       int32_t textureRow, const SurfaceBuildValues& values) {
-  const uint8_t* colourMap = ColourMap();
-  int32_t n = values.blockSize;
-  int32_t row = textureRow;
-  const uint8_t* source = texture.texels + row * texture.width;
-  const uint8_t* light = values.lightCursor;
-  int32_t tl = (255 - light[0]) << 16;
-  int32_t tr = (255 - light[1]) << 16;
-  int32_t bl = (255 - light[values.lightRowLength]) << 16;
-  int32_t br = (255 - light[values.lightRowLength + 1]) << 16;
-  int32_t leftStep = (bl - tl) >> values.lightShift;
-  int32_t rightStep = (br - tr) >> values.lightShift;
-  int32_t left = tl;
-  int32_t right = tr;
-  for (int32_t y = 0; y < n; ++y) {
-    int32_t column = textureColumn;
-    int32_t l = left;
-    int32_t step = (right - left) >> values.lightShift;
-    if (column + n <= texture.width) {
-      // The row stays inside the texture: no wrap to test.
-      const uint8_t* texels = source + column;
-      for (int32_t x = 0; x < n; ++x) {
-        destination[x] = colourMap[(l >> 18) * 256 + texels[x]];
-        l += step;
-      }
-      destination += n;
-    } else {
-      for (int32_t x = 0; x < n; ++x) {
-        *destination++ = colourMap[(l >> 18) * 256 + source[column]];
-        l += step;
-        if (++column == texture.width) column = 0;
-      }
-    }
-    destination += values.surfaceRowWidth - n;
-    left += leftStep;
-    right += rightStep;
-    if (++row == texture.height) {
-      row = 0;
-      source = texture.texels;
-    } else {
-      source += texture.width;
-    }
-  }
-}
-
 namespace {
-// BuildSurfaceBlock for blocks of N texels (N = blockSize), with the loops
-// unrolled for the level and the texture's wrap tested once per row.
+// One block of N x N texels (N = blockSize), with the loops unrolled for the
+// level and the texture's wrap tested once per row.
 template <int32_t N>
 void BuildBlock(uint8_t* destination, const TextureView& texture, int32_t textureColumn,
                 int32_t textureRow, const SurfaceBuildValues& values) {
@@ -123,6 +77,20 @@ void BuildBlock(uint8_t* destination, const TextureView& texture, int32_t textur
   }
 }
 
+}  // namespace
+
+void BuildSurfaceBlock(uint8_t* destination, const TextureView& texture, int32_t textureColumn,
+                       int32_t textureRow, const SurfaceBuildValues& values) {
+  switch (values.blockSize) {  // 16 >> mip
+    case 16: BuildBlock<16>(destination, texture, textureColumn, textureRow, values); break;
+    case 8: BuildBlock<8>(destination, texture, textureColumn, textureRow, values); break;
+    case 4: BuildBlock<4>(destination, texture, textureColumn, textureRow, values); break;
+    case 2: BuildBlock<2>(destination, texture, textureColumn, textureRow, values); break;
+    default: break;
+  }
+}
+
+namespace {
 // The blocks of the surface, row of blocks by row of blocks.
 template <int32_t N>
 void BuildBlocks(const TextureView& surface, const TextureView& texture, int32_t firstColumn,

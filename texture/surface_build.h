@@ -30,7 +30,8 @@ struct SurfaceBuildValues {
   int32_t lightShift;      // 4 - mip
 };
 
-// Writes one block of blockSize x blockSize texels at destination, starting
-// from texel (textureColumn, textureRow) of the texture's level.
+// Writes one block of blockSize x blockSize texels at destination (blockSize
+// 16, 8, 4 or 2), starting from texel (textureColumn, textureRow) of the
+// texture's level.
 void BuildSurfaceBlock(uint8_t* destination, const TextureView& texture, int32_t textureColumn,
                        int32_t textureRow, const SurfaceBuildValues& values);
