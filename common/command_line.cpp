@@ -120,6 +120,15 @@ void Warn(const char* program, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program, message.c_str());
 }
 
+bool TakeFileName(std::string_view text, const char* option, std::string* out, std::string* error) {
+  if (text.empty()) {
+    *error = std::string(option) + " wants a file name, not ''";
+    return false;
+  }
+  *out = text;
+  return true;
+}
+
 bool ParseWholeNumber(std::string_view text, long low, long high, long* out) {
   std::string copy(text);
   if (copy.empty() || copy[0] == ' ' || copy[0] == '+') return false;

@@ -48,6 +48,8 @@ int Refused(const char* program, const std::string& message);
 void Warn(const char* program, const std::string& message);
 
 // Values of options. The parsers accept the whole text or nothing.
+// A file name: any text but the empty one ("OPTION wants a file name, not ''").
+bool TakeFileName(std::string_view text, const char* option, std::string* out, std::string* error);
 // A whole number in low..high.
 bool ParseWholeNumber(std::string_view text, long low, long high, long* out);
 // count numbers separated by commas, each finite and at most limit in size.

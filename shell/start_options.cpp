@@ -28,15 +28,6 @@ bool TakeAngles(std::string_view value, RunOptions* options, std::string* error)
                            static_cast<uint16_t>(a[2])};
   return true;
 }
-
-bool TakePath(std::string_view value, const char* name, std::string* path, std::string* error) {
-  if (value.empty()) {
-    *error = std::string(name) + " wants a file name, not ''";
-    return false;
-  }
-  *path = value;
-  return true;
-}
 }  // namespace
 
 void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice) {
@@ -60,11 +51,11 @@ void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice
                            }});
   line->options.push_back({"--palette", "FILE", "default: palette.lmp in the current folder",
                            [=](std::string_view v, std::string* e) {
-                             return TakePath(v, "--palette", &options->palettePath, e);
+                             return TakeFileName(v, "--palette", &options->palettePath, e);
                            }});
   line->options.push_back({"--colormap", "FILE", "default: colormap.lmp in the current folder",
                            [=](std::string_view v, std::string* e) {
-                             return TakePath(v, "--colormap", &options->colourMapPath, e);
+                             return TakeFileName(v, "--colormap", &options->colourMapPath, e);
                            }});
 }
 

@@ -21,8 +21,7 @@ const char* const Program = "vantry-mapinfo";
 
 struct Options {
   bool json = false;
-  bool plan = false;
-  std::string planPath;
+  std::string planPath;  // empty: no plan
 };
 
 CommandLine MapInfoCommandLine(Options* options) {
@@ -49,13 +48,7 @@ CommandLine MapInfoCommandLine(Options* options) {
                           "shaded by height, walls, the player start, the lights, the\n"
                           "default start and a grid in map units",
                           [options](std::string_view value, std::string* error) {
-                            if (value.empty()) {
-                              *error = "--plan wants a file name, not ''";
-                              return false;
-                            }
-                            options->plan = true;
-                            options->planPath = value;
-                            return true;
+                            return TakeFileName(value, "--plan", &options->planPath, error);
                           }});
   return line;
 }
@@ -69,7 +62,7 @@ void WarnOfDamage(const MapSummary& summary) {
 
 // 0, or 1 after saying why the plan could not be written.
 int WritePlan(const Options& options, const MapSummary& summary, const std::string& mapPath) {
-  if (!options.plan) return 0;
+  if (options.planPath.empty()) return 0;
   std::string svg = PlanSvg(summary, std::filesystem::path(mapPath).filename().string());
   std::string error;
   if (!WriteWholeFile(options.planPath, svg.data(), svg.size(), &error)) return Refused(Program, error);
@@ -132,7 +125,7 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   if (operands.empty()) return UsageError(Program, "no map file given (see --help)");
   if (operands.size() > 1) return UsageError(Program, "more than one map file given (see --help)");
-  if (options.plan && SameFile(options.planPath, operands[0])) {
+  if (!options.planPath.empty() && SameFile(options.planPath, operands[0])) {
     return Refused(Program, "the plan " + options.planPath + " would replace the map " + operands[0] +
                                 "; give another --plan");
   }
