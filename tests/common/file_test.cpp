@@ -15,18 +15,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-// The names in a folder, sorted.
-std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-}  // namespace
-
 TEST(ReadRegularFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
   std::string dir = TemporaryFolder("in");
   MakeFifo(dir + "/fifo");  // no writer: opening it plainly would wait for ever
@@ -54,11 +42,11 @@ TEST(ReadRegularFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
 
 TEST(ReadRegularFile, ReadsUpToTheBoundAndRefusesMore) {
   std::string dir = TemporaryFolder("in");
-  WriteFileBytes(dir + "/ten", Bytes("0123456789"));
+  WriteFileBytes(dir + "/ten", TextBytes("0123456789"));
   std::vector<uint8_t> bytes;
   std::string error;
   ASSERT_TRUE(ReadRegularFile(dir + "/ten", 10, &bytes, &error)) << error;
-  EXPECT_EQ(bytes, Bytes("0123456789"));
+  EXPECT_EQ(bytes, TextBytes("0123456789"));
   EXPECT_FALSE(ReadRegularFile(dir + "/ten", 9, &bytes, &error));
   EXPECT_EQ(error, "cannot read " + dir + "/ten: it is 10 bytes, more than the 9 taken");
   if (geteuid() != 0) {  // root reads whatever the mode says
@@ -70,7 +58,7 @@ TEST(ReadRegularFile, ReadsUpToTheBoundAndRefusesMore) {
 
 TEST(ReadFixedSizeFile, ShortFilesAreZeroFilledAndTheirLengthTold) {
   std::string dir = TemporaryFolder("in");
-  WriteFileBytes(dir + "/three", Bytes("abc"));
+  WriteFileBytes(dir + "/three", TextBytes("abc"));
   uint8_t buffer[5] = {9, 9, 9, 9, 9};
   int64_t length = 0;
   std::string error;
@@ -85,19 +73,19 @@ TEST(ReadFixedSizeFile, ShortFilesAreZeroFilledAndTheirLengthTold) {
 TEST(OutputFile, AppearsWholeAndReplacesARegularFileKeepingItsMode) {
   std::string dir = TemporaryFolder("out");
   std::string path = dir + "/map.bsp";
-  WriteFileBytes(path, Bytes("old"));
+  WriteFileBytes(path, TextBytes("old"));
   chmod(path.c_str(), 0640);
   OutputFile file(path);
   std::string error;
   ASSERT_TRUE(file.Open(&error)) << error;
   std::fputs("new", file.Stream());
-  EXPECT_EQ(ReadFileBytes(path), Bytes("old"));  // untouched until the commit
+  EXPECT_EQ(ReadFileBytes(path), TextBytes("old"));  // untouched until the commit
   ASSERT_TRUE(file.Commit(&error)) << error;
-  EXPECT_EQ(ReadFileBytes(path), Bytes("new"));
+  EXPECT_EQ(ReadFileBytes(path), TextBytes("new"));
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(Listing(dir), std::vector<std::string>{"map.bsp"});
+  EXPECT_EQ(FolderListing(dir), std::vector<std::string>{"map.bsp"});
 }
 
 TEST(OutputFile, DiscardedOrFailedWritesLeaveNothingBehind) {
@@ -108,7 +96,7 @@ TEST(OutputFile, DiscardedOrFailedWritesLeaveNothingBehind) {
     ASSERT_TRUE(file.Open(&error));
     std::fputs("half", file.Stream());
   }  // never committed
-  EXPECT_TRUE(Listing(dir).empty());
+  EXPECT_TRUE(FolderListing(dir).empty());
   if (fs::exists("/dev/full")) {
     std::string error;
     std::vector<uint8_t> big(1 << 16, 7);
@@ -137,33 +125,33 @@ TEST(OutputFile, RefusesEmptyPathsAndFoldersNamingWhatTheUserGave) {
     EXPECT_FALSE(WriteWholeFile(c.path, "x", 1, &error)) << c.path;
     EXPECT_EQ(error, c.error);
   }
-  EXPECT_EQ(Listing(dir), std::vector<std::string>{"sub"});
-  EXPECT_TRUE(Listing(dir + "/sub").empty());
+  EXPECT_EQ(FolderListing(dir), std::vector<std::string>{"sub"});
+  EXPECT_TRUE(FolderListing(dir + "/sub").empty());
 }
 
 TEST(OutputFile, WritesThroughLinksAndIntoDevicesAndFifosWithoutReplacingThem) {
   std::string dir = TemporaryFolder("out");
   fs::create_directory(dir + "/real");
-  WriteFileBytes(dir + "/real/target", Bytes("old"));
+  WriteFileBytes(dir + "/real/target", TextBytes("old"));
   fs::create_symlink("real/target", dir + "/link");
   fs::create_symlink("link", dir + "/link2");
   std::string error;
   ASSERT_TRUE(WriteWholeFile(dir + "/link2", "new", 3, &error)) << error;
   EXPECT_TRUE(fs::is_symlink(dir + "/link2"));
   EXPECT_TRUE(fs::is_symlink(dir + "/link"));
-  EXPECT_EQ(ReadFileBytes(dir + "/real/target"), Bytes("new"));
+  EXPECT_EQ(ReadFileBytes(dir + "/real/target"), TextBytes("new"));
   // A dangling link creates its target.
   fs::create_symlink("real/created", dir + "/dangling");
   ASSERT_TRUE(WriteWholeFile(dir + "/dangling", "abc", 3, &error)) << error;
-  EXPECT_EQ(ReadFileBytes(dir + "/real/created"), Bytes("abc"));
-  EXPECT_EQ(Listing(dir + "/real"), (std::vector<std::string>{"created", "target"}));
+  EXPECT_EQ(ReadFileBytes(dir + "/real/created"), TextBytes("abc"));
+  EXPECT_EQ(FolderListing(dir + "/real"), (std::vector<std::string>{"created", "target"}));
 
   MakeFifo(dir + "/fifo");
   std::vector<uint8_t> received;
   std::thread reader([&] { received = ReadFileBytes(dir + "/fifo"); });
   ASSERT_TRUE(WriteWholeFile(dir + "/fifo", "through", 7, &error)) << error;
   reader.join();
-  EXPECT_EQ(received, Bytes("through"));
+  EXPECT_EQ(received, TextBytes("through"));
   struct stat info;
   ASSERT_EQ(lstat((dir + "/fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -188,8 +176,8 @@ TEST(OutputFile, WritesThroughLinksAndIntoDevicesAndFifosWithoutReplacingThem) {
 
 TEST(SameFile, SeesThroughLinksOtherPathsAndHardLinks) {
   std::string dir = TemporaryFolder("same");
-  WriteFileBytes(dir + "/a", Bytes("a"));
-  WriteFileBytes(dir + "/b", Bytes("a"));
+  WriteFileBytes(dir + "/a", TextBytes("a"));
+  WriteFileBytes(dir + "/b", TextBytes("a"));
   fs::create_symlink("a", dir + "/link");
   fs::create_hard_link(dir + "/a", dir + "/hard");
   EXPECT_TRUE(SameFile(dir + "/a", dir + "/./a"));

@@ -38,6 +38,10 @@ std::string SharedGoldenDir();
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The bytes of a text.
+std::vector<uint8_t> TextBytes(const std::string& text);
+// The names in a folder, sorted.
+std::vector<std::string> FolderListing(const std::string& folder);
 
 // Loads map bytes through the loader's checks; returns the fatal status, or
 // 0 when the map loaded. The report printed is captured into *output.

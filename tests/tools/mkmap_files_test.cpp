@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 const std::string roomLayout = "box 0 0 0 256 256 128\nlight 128 128 64 200\n";
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Runs vantry-mkmap in dir; a FIFO that blocked it would end it after 20 s.
 int MkMapIn(const std::string& dir, const std::string& arguments, std::string* output) {
   return RunCommand("cd " + Quote(dir) + " && timeout 20 " + Quote(MkMapPath()) + " --quiet " + arguments, output);
@@ -44,7 +35,7 @@ bool MakeZeroDevice(const std::string& path) {
 TEST(MkMapFiles, RefusesAnOutputThatIsTheLayoutItself) {
   std::string dir = TemporaryFolder("same");
   fs::create_directory(dir + "/sub");
-  WriteFileBytes(dir + "/room.layout", Bytes(roomLayout));
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
   fs::create_symlink("room.layout", dir + "/link.layout");
   fs::create_hard_link(dir + "/room.layout", dir + "/hard.layout");
   const char* outputs[] = {"room.layout", "./room.layout", "sub/../room.layout", "link.layout", "hard.layout"};
@@ -53,9 +44,9 @@ TEST(MkMapFiles, RefusesAnOutputThatIsTheLayoutItself) {
     EXPECT_EQ(MkMapIn(dir, "room.layout " + std::string(out), &output), 1) << out;
     EXPECT_EQ(output, "vantry-mkmap: the output " + std::string(out) +
                           " is the layout file room.layout itself; the map would replace it, so nothing was written\n");
-    EXPECT_EQ(ReadFileBytes(dir + "/room.layout"), Bytes(roomLayout)) << out;
+    EXPECT_EQ(ReadFileBytes(dir + "/room.layout"), TextBytes(roomLayout)) << out;
     EXPECT_TRUE(fs::is_symlink(dir + "/link.layout"));
-    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"hard.layout", "link.layout", "room.layout", "sub"})) << out;
+    EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"hard.layout", "link.layout", "room.layout", "sub"})) << out;
   }
   // The palette the textures are matched to is protected the same way.
   WriteFileBytes(dir + "/colours.lmp", std::vector<uint8_t>(768, 9));
@@ -68,7 +59,7 @@ TEST(MkMapFiles, RefusesAnOutputThatIsTheLayoutItself) {
 TEST(MkMapFiles, UnreadableInputsAreRefusedWithTheReasonBeforeAnythingBlocks) {
   std::string dir = TemporaryFolder("inputs");
   fs::create_directory(dir + "/folder");
-  WriteFileBytes(dir + "/room.layout", Bytes(roomLayout));
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
   MakeFifo(dir + "/fifo");  // no writer: a plain open would wait for ever
   // A sparse file one byte over the bound: refused from its size alone.
   WriteFileBytes(dir + "/huge.layout", {});
@@ -115,7 +106,7 @@ TEST(MkMapFiles, UnreadableInputsAreRefusedWithTheReasonBeforeAnythingBlocks) {
 TEST(MkMapFiles, OutputsThatCannotBeFilesAreRefusedNamingThePathGiven) {
   std::string dir = TemporaryFolder("outputs");
   fs::create_directory(dir + "/folder");
-  WriteFileBytes(dir + "/room.layout", Bytes(roomLayout));
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
   struct Case {
     std::string output;
     std::string message;
@@ -130,14 +121,14 @@ TEST(MkMapFiles, OutputsThatCannotBeFilesAreRefusedNamingThePathGiven) {
     EXPECT_EQ(MkMapIn(dir, "room.layout " + c.output, &output), 1) << c.output;
     EXPECT_EQ(output, "vantry-mkmap: " + c.message + "\n");
   }
-  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"folder", "room.layout"}));
-  EXPECT_TRUE(Listing(dir + "/folder").empty());
+  EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"folder", "room.layout"}));
+  EXPECT_TRUE(FolderListing(dir + "/folder").empty());
 }
 
 TEST(MkMapFiles, WritesThroughLinksAndIntoFifosAndDevicesWithoutReplacingThem) {
   std::string dir = TemporaryFolder("special");
   fs::create_directory(dir + "/maps");
-  WriteFileBytes(dir + "/room.layout", Bytes(roomLayout));
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
   std::string output;
   ASSERT_EQ(MkMapIn(dir, "room.layout plain.bsp", &output), 0) << output;
   std::vector<uint8_t> map = ReadFileBytes(dir + "/plain.bsp");
@@ -148,7 +139,7 @@ TEST(MkMapFiles, WritesThroughLinksAndIntoFifosAndDevicesWithoutReplacingThem) {
   ASSERT_EQ(MkMapIn(dir, "room.layout link.bsp", &output), 0) << output;
   EXPECT_TRUE(fs::is_symlink(dir + "/link.bsp"));
   EXPECT_EQ(ReadFileBytes(dir + "/maps/room.bsp"), map);
-  EXPECT_EQ(Listing(dir + "/maps"), std::vector<std::string>{"room.bsp"});
+  EXPECT_EQ(FolderListing(dir + "/maps"), std::vector<std::string>{"room.bsp"});
 
   MakeFifo(dir + "/fifo");
   std::vector<uint8_t> received;
@@ -167,7 +158,7 @@ TEST(MkMapFiles, WritesThroughLinksAndIntoFifosAndDevicesWithoutReplacingThem) {
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     expected.insert(expected.begin() + 3, "null");
   }
-  EXPECT_EQ(Listing(dir), expected);  // no temporary file left anywhere
+  EXPECT_EQ(FolderListing(dir), expected);  // no temporary file left anywhere
 }
 
 TEST(MkPaletteFiles, WritesThroughLinksAndLeavesDevicesInPlace) {
@@ -188,5 +179,5 @@ TEST(MkPaletteFiles, WritesThroughLinksAndLeavesDevicesInPlace) {
   } else {
     EXPECT_EQ(info.st_size, 16384);
   }
-  EXPECT_EQ(Listing(dir + "/out"), (std::vector<std::string>{"colormap.lmp", "palette.lmp"}));
+  EXPECT_EQ(FolderListing(dir + "/out"), (std::vector<std::string>{"colormap.lmp", "palette.lmp"}));
 }

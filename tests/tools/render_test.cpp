@@ -179,11 +179,8 @@ TEST_F(Render, AnEarlierSetIsRefusedUnlessOverwrittenAndOnlyFramesAreRemoved) {
   EXPECT_TRUE(std::filesystem::exists(out + "/frame-0002.raw"));
   r = RunTool("--overwrite --frames 2 " + args);
   ASSERT_EQ(r.status, 0) << r.output;
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(out)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"frame-0000.raw", "frame-0001.raw", "frame-old.raw",
-                                             "notes.txt"}));
+  EXPECT_EQ(FolderListing(out), (std::vector<std::string>{"frame-0000.raw", "frame-0001.raw",
+                                                         "frame-old.raw", "notes.txt"}));
 }
 
 TEST_F(Render, ARefusedMapOrColourFileLeavesTheOutFolderAsItWas) {
@@ -318,10 +315,8 @@ TEST_F(Render, AGifThatCannotBeMadeLeavesNoFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output.substr(r.output.find("vantry-render: cannot")),
             "vantry-render: cannot write " + dir + "/missing/z.gif: No such file or directory\n");
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"colormap.lmp", "cut.bsp", "palette.lmp", "room.bsp"}));
+  EXPECT_EQ(FolderListing(dir),
+            (std::vector<std::string>{"colormap.lmp", "cut.bsp", "palette.lmp", "room.bsp"}));
 }
 
 TEST_F(Render, AGifOnAFullDiskNamesTheFileAndTheReason) {
