@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/command_line.h"
 #include "common/fatal.h"
 #include "map/loader.h"
 #include "shell/display.h"
+#include "shell/start_options.h"
 #include "shell/start_point.h"
 
 namespace {
@@ -66,24 +66,11 @@ bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error
     size_t equals = part.find('=');
     std::string_view name = part.substr(0, equals);
     std::string_view value = equals == std::string_view::npos ? std::string_view() : part.substr(equals + 1);
-    double numbers[3];
     if (name == "position" && !havePosition) {
-      // As --position takes it: beyond 1e9 is no place in any map.
-      if (!ParseNumberList(value, 3, CoordinateLimit, numbers)) {
-        *error = "position wants X,Y,Z: three numbers of at most 1e9 in size, not '" + std::string(value) + "'";
-        return false;
-      }
-      for (int i = 0; i < 3; ++i) start->position[i] = static_cast<float>(numbers[i]);
+      if (!TakeStartPosition(value, "position", start, error)) return false;
       havePosition = true;
     } else if (name == "angles" && !haveAngles) {
-      bool ok = ParseNumberList(value, 3, 65535, numbers);
-      for (int i = 0; ok && i < 3; ++i) ok = numbers[i] >= 0 && numbers[i] == static_cast<int>(numbers[i]);
-      if (!ok) {
-        *error = "angles wants P,R,Y as whole numbers 0..65535, not '" + std::string(value) + "'";
-        return false;
-      }
-      start->angles = {static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
-                       static_cast<uint16_t>(numbers[2])};
+      if (!TakeStartAngles(value, "angles", start, error)) return false;
       haveAngles = true;
     } else if (!part.empty()) {
       *error = (name == "position" || name == "angles")

@@ -4,44 +4,45 @@
 
 #include "shell/start_point.h"
 
-namespace {
-bool TakePosition(std::string_view value, RunOptions* options, std::string* error) {
+bool TakeStartPosition(std::string_view value, const char* name, ViewerStart* start,
+                       std::string* error) {
   double p[3];
   if (!ParseNumberList(value, 3, CoordinateLimit, p)) {
-    *error = "--position wants X,Y,Z: three numbers of at most 1e9 in size, not '" +
+    *error = std::string(name) + " wants X,Y,Z: three numbers of at most 1e9 in size, not '" +
              std::string(value) + "'";
     return false;
   }
-  for (int k = 0; k < 3; ++k) options->start.position[k] = static_cast<float>(p[k]);
+  for (int k = 0; k < 3; ++k) start->position[k] = static_cast<float>(p[k]);
   return true;
 }
 
-bool TakeAngles(std::string_view value, RunOptions* options, std::string* error) {
+bool TakeStartAngles(std::string_view value, const char* name, ViewerStart* start,
+                     std::string* error) {
   double a[3];
   bool ok = ParseNumberList(value, 3, 65535, a);
   for (int k = 0; ok && k < 3; ++k) ok = a[k] >= 0 && a[k] == std::floor(a[k]);
   if (!ok) {
-    *error = "--angles wants P,R,Y as whole numbers 0..65535, not '" + std::string(value) + "'";
+    *error = std::string(name) + " wants P,R,Y as whole numbers 0..65535, not '" +
+             std::string(value) + "'";
     return false;
   }
-  options->start.angles = {static_cast<uint16_t>(a[0]), static_cast<uint16_t>(a[1]),
-                           static_cast<uint16_t>(a[2])};
+  start->angles = {static_cast<uint16_t>(a[0]), static_cast<uint16_t>(a[1]),
+                   static_cast<uint16_t>(a[2])};
   return true;
 }
-}  // namespace
 
 void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice) {
   line->options.push_back({"--position", "X,Y,Z", "camera start (default 500,240,100)",
                            [=](std::string_view v, std::string* e) {
                              choice->position = true;
-                             return TakePosition(v, options, e);
+                             return TakeStartPosition(v, "--position", &options->start, e);
                            }});
   line->options.push_back({"--angles", "P,R,Y",
                            "start pitch,roll,yaw, each 0..65535 for a whole turn\n"
                            "(default 0,0,0: looking along +y)",
                            [=](std::string_view v, std::string* e) {
                              choice->angles = true;
-                             return TakeAngles(v, options, e);
+                             return TakeStartAngles(v, "--angles", &options->start, e);
                            }});
   line->options.push_back({"--start", nullptr,
                            "start at the map's player start, facing its angle",

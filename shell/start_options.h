@@ -12,6 +12,14 @@ struct StartChoice {
   bool angles = false;    // --angles given
 };
 
+// A camera position X,Y,Z (finite, at most 1e9 in size) or angles P,R,Y
+// (whole numbers 0..65535) into *start; on false, *error names the value
+// as `name` ("--position", or "position" in a page's address).
+bool TakeStartPosition(std::string_view value, const char* name, ViewerStart* start,
+                       std::string* error);
+bool TakeStartAngles(std::string_view value, const char* name, ViewerStart* start,
+                     std::string* error);
+
 // Adds the options to line; their values go to *options (and *choice).
 void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice);
 
