@@ -21,8 +21,7 @@ const char* const Program = "vantry-render";
 constexpr int DefaultGifDelay = 2;  // hundredths of a second
 
 struct Output {
-  std::string out;  // the folder, or the GIF file
-  bool outGiven = false;
+  std::string out;  // the folder, or the GIF file; empty until --out gives it
   bool gif = false;
   FrameFormat format = FrameFormat::Png;
   int fps = 0;  // 0: not given
@@ -127,7 +126,6 @@ CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
                               return false;
                             }
                             out->out = v;
-                            out->outGiven = true;
                             return true;
                           }});
   line.options.push_back({"--format", "png|raw|ppm|gif",
@@ -178,7 +176,7 @@ int main(int argc, char** argv) {
   std::string problem = FinishFlightOptions(&options, operands);
   if (!problem.empty()) return UsageError(Program, problem);
   if (out.fps != 0 && !out.gif) return UsageError(Program, "--fps applies only to --format gif");
-  if (out.gif && !out.outGiven) return UsageError(Program, "--format gif needs --out FILE.gif");
+  if (out.gif && out.out.empty()) return UsageError(Program, "--format gif needs --out FILE.gif");
   if (out.gif && out.overwrite) return UsageError(Program, "--overwrite applies to frame folders, not to --format gif");
 
   if (out.gif) {
@@ -191,7 +189,7 @@ int main(int argc, char** argv) {
     if (out.fps != 0) out.delay = static_cast<int>(std::lround(100.0 / out.fps));
     out.gifWriter = std::make_unique<GifWriter>(out.out);
   } else {
-    if (!out.outGiven) out.out = ".";
+    if (out.out.empty()) out.out = ".";
     std::string error = CheckFolder(out);
     if (!error.empty()) return Refused(Program, error);
     out.digits = FrameDigits(options.frames);
