@@ -123,12 +123,8 @@ void CullMarkedNodes(int32_t child) {
 }
 
 void CullTree(const float position[3], const FrustumPlane planes[FrustumPlaneCount]) {
-  traversal.currentViewPoint = position;
-  traversal.currentFrustum = planes;
-  int32_t root = Map().models[0].rootNode;
-  MarkVisibleNodes(root);
-  PrepareBoxPlanes(planes);
-  CullMarkedNodes(root);
+  MarkVisibleNodes(Map().models[0].rootNode);
+  CullVisibleSet(position, planes);
 }
 
 int32_t MarkVisibleSet(const float position[3]) {
