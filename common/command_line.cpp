@@ -120,6 +120,12 @@ void Warn(const char* program, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program, message.c_str());
 }
 
+std::string OneMapFile(const std::vector<std::string>& operands) {
+  if (operands.empty()) return "no map file given (see --help)";
+  if (operands.size() > 1) return "more than one map file given (see --help)";
+  return "";
+}
+
 bool TakeFileName(std::string_view text, const char* option, std::string* out, std::string* error) {
   if (text.empty()) {
     *error = std::string(option) + " wants a file name, not ''";

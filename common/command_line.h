@@ -40,6 +40,9 @@ std::string HelpText(const CommandLine& line);
 int ParseCommandLine(const CommandLine& line, int argc, char** argv,
                      std::vector<std::string>* operands);
 
+// "" when the operands are one map file, else the usage error to report.
+std::string OneMapFile(const std::vector<std::string>& operands);
+
 // Prints "program: message" on standard error and returns 2.
 int UsageError(const char* program, const std::string& message);
 // Prints "program: message" on standard error and returns 1.

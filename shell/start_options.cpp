@@ -67,3 +67,11 @@ std::string CheckStartOptions(const RunOptions& options, const StartChoice& choi
   }
   return "";
 }
+
+std::string FinishStartOptions(RunOptions* options, const StartChoice& choice,
+                               const std::vector<std::string>& operands) {
+  std::string problem = OneMapFile(operands);
+  if (!problem.empty()) return problem;
+  options->mapPath = operands[0];
+  return CheckStartOptions(*options, choice);
+}

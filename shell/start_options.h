@@ -25,3 +25,8 @@ void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice
 
 // After parsing: "" when the options fit together, else the usage error.
 std::string CheckStartOptions(const RunOptions& options, const StartChoice& choice);
+
+// After parsing: takes the one map file of the operands into options and
+// checks the options; "" or the usage error.
+std::string FinishStartOptions(RunOptions* options, const StartChoice& choice,
+                               const std::vector<std::string>& operands);

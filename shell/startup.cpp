@@ -77,10 +77,7 @@ int VantryMain(int argc, char** argv) {
   std::vector<std::string> operands;
   int status = ParseCommandLine(line, argc, argv, &operands);
   if (status >= 0) return status;
-  if (operands.empty()) return UsageError(line.program, "no map file given (see --help)");
-  if (operands.size() > 1) return UsageError(line.program, "more than one map file given (see --help)");
-  std::string conflict = CheckStartOptions(options, choice);
-  if (!conflict.empty()) return UsageError(line.program, conflict);
-  options.mapPath = operands[0];
+  std::string problem = FinishStartOptions(&options, choice, operands);
+  if (!problem.empty()) return UsageError(line.program, problem);
   return RunVantry(options);
 }

@@ -77,10 +77,7 @@ void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFram
 }
 
 std::string FinishFlightOptions(FlightOptions* options, const std::vector<std::string>& operands) {
-  if (operands.empty()) return "no map file given (see --help)";
-  if (operands.size() > 1) return "more than one map file given (see --help)";
-  options->run.mapPath = operands[0];
-  return CheckStartOptions(options->run, options->choice);
+  return FinishStartOptions(&options->run, options->choice, operands);
 }
 
 std::string TraceLine(int frame) {

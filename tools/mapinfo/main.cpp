@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> operands;
   int status = ParseCommandLine(line, argc, argv, &operands);
   if (status >= 0) return status;
-  if (operands.empty()) return UsageError(Program, "no map file given (see --help)");
-  if (operands.size() > 1) return UsageError(Program, "more than one map file given (see --help)");
+  std::string problem = OneMapFile(operands);
+  if (!problem.empty()) return UsageError(Program, problem);
   if (!options.planPath.empty() && SameFile(options.planPath, operands[0])) {
     return Refused(Program, "the plan " + options.planPath + " would replace the map " + operands[0] +
                                 "; give another --plan");
