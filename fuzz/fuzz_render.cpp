@@ -98,7 +98,8 @@ std::vector<CameraChoice> ChooseCameras(const MapData& map, const uint8_t* data,
 // After the first frame the keys start turns of all three angles and a
 // move forward and up; the second frame is the last.
 void OnFrame(int frame) {
-  if (SurfaceCacheState().bytesInUse > CacheByteBudget) __builtin_trap();
+  const SurfaceCache& cache = CurrentRenderer()->cache;
+  if (cache.bytesInUse > cache.budget) __builtin_trap();
   QueueKeys(frame == 0 ? "dvqw3" : "Q");
 }
 }  // namespace

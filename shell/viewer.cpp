@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <vector>
+
 #include "common/fatal.h"
+#include "map/map_data.h"
 #include "platform/platform.h"
 #include "shell/camera_readout.h"
 #include "shell/display.h"
-#include "texture/span.h"
-#include "texture/surface_cache.h"
-#include "visibility/face_draw.h"
-#include "visibility/frame_sets.h"
-#include "visibility/render_frame.h"
+#include "texture/colour_map.h"
 
 namespace {
 CameraState camera;
-uint8_t* backBuffer = nullptr;
+ViewState view;  // the camera's view of the frame under way
+std::unique_ptr<Renderer> renderer;
+std::vector<uint8_t> backBuffer;
 int32_t rowPitch = 0;
 const char* mapName = "";
 CameraState captioned;  // the camera the display's caption shows
@@ -36,7 +37,7 @@ uint16_t Turn(uint16_t angle, int16_t rate) {
 // position += RotateToWorld(move), component by component, stored as f32.
 void Move(float position[3], float right, float forward, float up) {
   float move[3] = {right, forward, up};
-  RotateToWorld(move);
+  RotateToWorld(view, move);
   for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
 }
 
@@ -57,11 +58,12 @@ void UpdateCaption() {
 
 const CameraState& Camera() { return camera; }
 
-void PrepareRenderer() {
-  ResetSurfaceCache();
-  InitClipVertexTable();
-  ResetFrameSets();
+void PrepareRenderer(const RendererOptions& options) {
+  renderer.reset();
+  renderer = CreateRenderer(Map(), ColourMap(), options);
 }
+
+Renderer* CurrentRenderer() { return renderer.get(); }
 
 bool ApplyKey(CameraState& c, uint8_t key) {
   switch (key) {
@@ -92,16 +94,12 @@ bool ApplyKey(CameraState& c, uint8_t key) {
 }
 
 void BeginViewer(const ViewerStart& start) {
-  if (backBuffer == nullptr) {
-    // Zero-filled: when a visibility row exists the frame is not cleared, and
-    // the first frame must not show whatever the heap held.
-    backBuffer = static_cast<uint8_t*>(std::calloc(ScreenBytes, 1));
-    if (backBuffer == nullptr) FatalError("Out of memory for the back buffer");
-  } else {
-    std::fill(backBuffer, backBuffer + ScreenBytes, 0);
-  }
-  rowPitch = ScreenWidth;
-  SetScreenBuffer(backBuffer, rowPitch);
+  if (renderer == nullptr) FatalError("The viewer is started before its renderer");
+  // Zero-filled: when a visibility row exists the frame is not cleared, and
+  // the first frame must not show whatever was there before.
+  const FrameGeometry& frame = renderer->frame;
+  backBuffer.assign(static_cast<size_t>(FramePixels(frame)), 0);
+  rowPitch = frame.width;
   camera = CameraState{};
   for (int i = 0; i < 3; ++i) camera.position[i] = start.position[i];
   camera.angles = start.angles;
@@ -110,17 +108,18 @@ void BeginViewer(const ViewerStart& start) {
 }
 
 bool ViewerFrame() {
-  SetupView(camera.position, camera.angles);
-  RenderFrame(camera.position);
+  const FrameGeometry& frame = renderer->frame;
+  SetupView(&view, frame, camera.position, camera.angles);
+  RenderFrame(renderer.get(), backBuffer.data(), rowPitch, view);
   UpdateCaption();
-  PresentFrame(backBuffer);
+  PresentFrame(backBuffer.data());
   while (KeyAvailable()) {
     if (!ApplyKey(camera, ReadKey())) return false;
   }
   camera.angles.pitch = Turn(camera.angles.pitch, camera.angularVelocity[0]);
   camera.angles.roll = Turn(camera.angles.roll, camera.angularVelocity[1]);
   camera.angles.yaw = Turn(camera.angles.yaw, camera.angularVelocity[2]);
-  SetupView(camera.position, camera.angles);
+  SetupView(&view, frame, camera.position, camera.angles);
   Move(camera.position, camera.velocity[0], 0, 0);
   Move(camera.position, 0, camera.velocity[1], 0);
   Move(camera.position, 0, 0, camera.velocity[2]);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "view/view_state.h"
+#include "visibility/render_frame.h"
 
 struct CameraState {
   float position[3];
@@ -21,15 +22,19 @@ struct ViewerStart {
   const char* mapName = "";
 };
 
-// Prepares the renderer's tables for the loaded map: resets the surface
-// cache, fills the clip vertex table and clears the per-frame sets.
-void PrepareRenderer();
+// Makes the renderer for the loaded map and colour map: its surface cache,
+// face drawing's tables, the per-frame sets and its threads. What an earlier
+// map's renderer kept is released.
+void PrepareRenderer(const RendererOptions& options = {});
+
+// The renderer of the loaded map (null before PrepareRenderer).
+Renderer* CurrentRenderer();
 
 // Runs frames until Escape or capital Q is read: BeginViewer, then
 // ViewerFrame until it returns false.
 void RunViewer(const ViewerStart& start = ViewerStart{});
 
-// Allocates the back buffer, points span drawing at it and places the
+// Allocates the back buffer for the renderer's frame and places the
 // camera. Displays that cannot block (a browser page) call this once and
 // then ViewerFrame once per displayed frame.
 void BeginViewer(const ViewerStart& start);

@@ -1,4 +1,4 @@
-// The walk along a span that DrawSpan performs: exact texture coordinates
+// The walk along a span that span drawing performs: exact texture coordinates
 // at the first pixel, after every 16 pixels and at the last pixel, and the
 // 16.16 steps of each run between them.
 //
@@ -17,6 +17,7 @@
 
 #include "common/fixed.h"
 #include "texture/gradients.h"
+#include "view/frame_geometry.h"
 
 // Texture coordinates (U, V) of pixel (x, y), in the evaluation order:
 // numerator = (x stepX + base) + y stepY, then one division.
@@ -31,9 +32,9 @@ inline void EvaluateTexturePoint(const Gradients& g, int32_t x, int32_t y, doubl
   *v = nv * z;
 }
 
-// The most points one span evaluates: the start of every 16-pixel run of a
-// 320-pixel row, and the span's last pixel.
-inline constexpr int32_t MaxSpanPoints = 22;
+// The most points one span evaluates: the start of every 16-pixel run of the
+// widest frame's row, and the span's last pixel.
+inline constexpr int32_t MaxSpanPoints = (MaxFrameWidth - 1) / 16 + 2;
 
 // How a span splits into runs: full runs of 16 pixels while more than 16
 // remain, then a last run of 1 to 16 pixels. Its points are the start of

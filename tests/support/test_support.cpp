@@ -36,6 +36,12 @@ std::string SharedDir(const char* name) {
 
 }  // namespace
 
+ViewState ClassicView(const float position[3], CameraAngles angles) {
+  ViewState view;
+  SetupView(&view, ClassicFrame(), position, angles);
+  return view;
+}
+
 FatalThrows::FatalThrows() { SetFatalExitHandler(ThrowFatal); }
 FatalThrows::~FatalThrows() { SetFatalExitHandler(nullptr); }
 

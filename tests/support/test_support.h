@@ -8,6 +8,10 @@
 
 #include "map/map_data.h"
 #include "tests/support/room_fixture.h"
+#include "view/view_state.h"
+
+// The view of the classic 320 x 200 frame from position.
+ViewState ClassicView(const float position[3], CameraAngles angles = {0, 0, 0});
 
 // Thrown by the fatal reporters while a FatalThrows is alive.
 struct FatalExit {

@@ -9,6 +9,7 @@
 
 namespace {
 const float inside[3] = {128, 128, 128};
+FrameSets sets;
 
 // The room fixture with `leaves` leaves (the extra ones solid, without rows)
 // and leaf 1's row replaced.
@@ -18,12 +19,12 @@ void LoadRoomWithRow(int32_t leaves, std::vector<uint8_t> row, int32_t offset = 
   map.visibilityData = std::move(row);
   map.leaves[1].visibilityOffset = offset;
   ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetFrameSets();
+  ResetFrameSets(&sets, Map());
 }
 
 std::vector<int32_t> VisibleLeaves() {
   std::vector<int32_t> leaves;
-  const std::vector<uint8_t>& bits = Sets().visibleLeafBits;
+  const std::vector<uint8_t>& bits = sets.visibleLeafBits;
   for (int32_t k = 0; k < static_cast<int32_t>(bits.size()) * 8; ++k) {
     if (TestBit(bits.data(), k)) leaves.push_back(k);
   }
@@ -40,45 +41,45 @@ TEST(PointPlaneSide, OnThePlaneCountsAsInFront) {
   ASSERT_EQ(LoadBytesCapturing(RoomFixtureBytes(), nullptr), 0);
   const float onWall[3] = {0, 128, 128};  // on plane x = 0: the front, inside
   const float outside[3] = {-1, 128, 128};
-  EXPECT_EQ(FindViewLeaf(onWall), 1);
-  EXPECT_EQ(FindViewLeaf(outside), 0);
+  EXPECT_EQ(FindViewLeaf(Map(), onWall), 1);
+  EXPECT_EQ(FindViewLeaf(Map(), outside), 0);
 }
 
 TEST(MarkVisibleLeaves, DecodesTheRunLengthRow) {
   LoadRoomWithRow(20, {0x05, 0x00, 0x01, 0x81});
-  EXPECT_EQ(MarkVisibleLeaves(inside), 1);
+  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
   EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{1, 3, 17, 24}));
 }
 
 TEST(MarkVisibleLeaves, ZeroCountPairAdvancesTwoBytesAndNoLeaf) {
   LoadRoomWithRow(20, {0x00, 0x00, 0x02, 0x00, 0x01, 0x01});
-  EXPECT_EQ(MarkVisibleLeaves(inside), 1);
+  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
   EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{2, 17}));
 }
 
 TEST(MarkVisibleLeaves, RowCutShortByTheEndOfTheData) {
   LoadRoomWithRow(40, {0x03, 0x00});  // the zero's count lies past the end
-  EXPECT_EQ(MarkVisibleLeaves(inside), 1);
+  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
   EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{1, 2}));
   LoadRoomWithRow(40, {0xFF, 0x00, 0x02, 0x80}, 2);  // starts at the count byte
-  EXPECT_EQ(MarkVisibleLeaves(inside), 1);
+  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
   EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{2, 16}));
 }
 
 TEST(MarkVisibleLeaves, NoRowInLeafZeroOrForANegativeOffset) {
   LoadRoomWithRow(2, {0x01});
   const float outside[3] = {-10, 128, 128};
-  Sets().visibleLeafBits[0] = 0xFF;
-  EXPECT_EQ(MarkVisibleLeaves(outside), 0);
+  sets.visibleLeafBits[0] = 0xFF;
+  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, outside), 0);
   EXPECT_TRUE(VisibleLeaves().empty());
   LoadRoomWithRow(2, {0x01}, -1);
-  EXPECT_EQ(MarkVisibleLeaves(inside), 0);
+  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 0);
   EXPECT_TRUE(VisibleLeaves().empty());
 }
 
 TEST(MarkVisibleLeaves, TheViewLeafIsVisibleOnlyIfItsRowSaysSo) {
   LoadRoomWithRow(10, {0x02});
-  EXPECT_EQ(MarkVisibleLeaves(inside), 1);
+  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
   EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{2}));
 }
 
@@ -86,9 +87,9 @@ TEST(MarkLeafFaces, FacesListedTwiceAreMarkedOnce) {
   MapData map = RoomFixture();
   map.faceList = {0, 3, 3, 5, 0, 0};
   ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetFrameSets();
-  MarkLeafFaces(1);
-  EXPECT_EQ(Sets().markedFaceBits[0], 0b101001);
-  MarkLeafFaces(0);  // lists nothing
-  EXPECT_EQ(Sets().markedFaceBits[0], 0b101001);
+  ResetFrameSets(&sets, Map());
+  MarkLeafFaces(Map(), &sets, 1);
+  EXPECT_EQ(sets.markedFaceBits[0], 0b101001);
+  MarkLeafFaces(Map(), &sets, 0);  // lists nothing
+  EXPECT_EQ(sets.markedFaceBits[0], 0b101001);
 }

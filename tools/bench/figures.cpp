@@ -21,7 +21,7 @@ const FigureInfo infos[FigureCount] = {
     {"usSlowestFrame", "slowest frame us", 1},
     {"facesPerFrame", "faces drawn per frame", 1},
     {"pixelsPerFrame", "pixels written per frame", 0},
-    {"overdraw", "overdraw (pixels/64000)", 3},
+    {"overdraw", "overdraw (pixels/frame pixels)", 3},
     {"nsPerPixel", "ns per written pixel", 3},
     {"usPerFace", "us walk, set-up per drawn face", 3},
     {"nsScanPerFace", "ns scan conversion per face", 1},

@@ -6,11 +6,9 @@
 #include <chrono>
 #include <limits>
 
-#include "texture/span.h"
+#include "shell/viewer.h"
 
 namespace {
-constexpr double ScreenPixels = 64000;
-
 double Ratio(double numerator, double denominator) {
   return denominator != 0 ? numerator / denominator : std::numeric_limits<double>::quiet_NaN();
 }
@@ -33,17 +31,16 @@ LoopSnapshot TakeLoopSnapshot() {
   s.wallNanos = WallNanos();
   s.clockTicks = StageClockNow();
   s.stages = CurrentStageTimes();
-  s.pixels = PixelsWritten();
-  s.faces = FaceCounters();
-  s.cache = SurfaceCacheState().counters;
+  const Renderer* renderer = CurrentRenderer();
+  if (renderer != nullptr) {
+    s.pixels = static_cast<uint64_t>(renderer->pixelsWritten);
+    s.faces = renderer->faces.counters;
+    s.cache = renderer->cache.counters;
+  }
   return s;
 }
 
-void ClearLoopCounters() {
-  CurrentStageTimes() = StageTimes{};
-  PixelsWritten() = 0;
-  FaceCounters() = FaceDrawCounters{};
-}
+void ClearLoopCounters() { CurrentStageTimes() = StageTimes{}; }
 
 void RecordPresent(int frame, void* context) {
   LoopRecord& record = *static_cast<LoopRecord*>(context);
@@ -54,6 +51,7 @@ void RecordPresent(int frame, void* context) {
     record.first = now;
     for (int k = 0; k < 3; ++k) record.startPosition[k] = Camera().position[k];
     record.startAngles = Camera().angles;
+    if (CurrentRenderer() != nullptr) record.framePixels = FramePixels(CurrentRenderer()->frame);
   } else {
     record.slowestNanos = std::max(record.slowestNanos, now.wallNanos - record.last.wallNanos);
   }
@@ -82,7 +80,7 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
   double pixels = static_cast<double>(b.pixels - a.pixels);
   f[FigureFacesPerFrame] = drawn / frames;
   f[FigurePixelsPerFrame] = pixels / frames;
-  f[FigureOverdraw] = pixels / frames / ScreenPixels;
+  f[FigureOverdraw] = pixels / frames / static_cast<double>(record.framePixels);
 
   f[FigureCacheHits] = static_cast<double>(b.cache.hits - a.cache.hits);
   f[FigureCacheMisses] = static_cast<double>(b.cache.misses - a.cache.misses);

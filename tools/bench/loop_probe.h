@@ -43,6 +43,7 @@ struct LoopRecord {
   long rssAtTenthKiB = 0;
   float startPosition[3] = {};  // the camera of frame 0
   CameraAngles startAngles = {};
+  int64_t framePixels = 64000;  // width x height of the frames
 };
 
 int64_t WallNanos();
@@ -50,8 +51,8 @@ int64_t WallNanos();
 // The process's peak resident memory so far.
 long PeakResidentKiB();
 
-// Zeroes the stage times, the pixel count and the face counters (the
-// start-up sequence clears the cache's counters itself).
+// Zeroes the stage times (the start-up sequence makes a new renderer, whose
+// counters start at zero).
 void ClearLoopCounters();
 
 // The hook for ScriptHeadlessFlight; context is the run's LoopRecord.

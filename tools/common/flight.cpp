@@ -84,7 +84,7 @@ std::string TraceLine(int frame) {
   const CameraState& camera = Camera();
   return "frame " + std::to_string(frame) + "  " +
          CameraReadout("", camera.position, camera.angles) + "  leaf " +
-         std::to_string(FindViewLeaf(camera.position));
+         std::to_string(FindViewLeaf(Map(), camera.position));
 }
 
 void ScriptHeadlessFlight(const FlightOptions& options, void (*perFrame)(int frame, void* context),
