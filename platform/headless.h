@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dac.h"
 #include "platform/platform.h"
@@ -16,12 +17,12 @@ struct HeadlessDisplay {
   int mode = VideoModeText;
   int modeSwitches = 0;
   DacState dac;
-  uint8_t video[ScreenBytes] = {};
+  ShownFrame frame = {nullptr, 0, 0, 0, 4, 3};  // the last one shown
   int framesShown = 0;
   std::deque<uint8_t> keys;
   std::string caption;  // the latest SetCaption
   int captionUpdates = 0;
-  // Called after each ShowVideoMemory with the 0-based index of the frame.
+  // Called after each ShowFrame with the 0-based index of the frame.
   std::function<void(int frame)> onShow;
 };
 
@@ -33,3 +34,7 @@ void ResetHeadless();
 
 // Appends key codes to the queue, one per byte.
 void QueueKeys(std::string_view codes);
+
+// The last frame's pixels, width x height, rows without gaps (empty before
+// the first frame).
+std::vector<uint8_t> ShownPixels();

@@ -1,6 +1,5 @@
 #include "shell/display.h"
 
-#include <cstring>
 #include <string>
 
 #include "common/fatal.h"
@@ -67,8 +66,7 @@ void LoadPaletteAndColourMap(const char* palettePath, const char* colourMapPath,
   LoadColourMap(colourMap);
 }
 
-void PresentFrame(const uint8_t* backBuffer) {
+void PresentFrame(const uint8_t* backBuffer, const FrameGeometry& frame, int32_t pitch) {
   StageScope timing(Stage::Present);
-  std::memcpy(VideoMemory(), backBuffer, ScreenBytes);
-  ShowVideoMemory();
+  ShowFrame({backBuffer, frame.width, frame.height, pitch, frame.aspectWidth, frame.aspectHeight});
 }

@@ -97,7 +97,10 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
     std::vector<std::string> colourWarnings;
     LoadPaletteAndColourMap(request.palettePath, request.colourMapPath, &colourWarnings);
     for (const std::string& warning : colourWarnings) *message += (message->empty() ? "" : "; ") + warning;
-    PrepareRenderer();
+    RenderChoice choice;
+    choice.frame = request.frame;
+    choice.threads = 1;
+    PrepareRenderer(choice);
     BeginViewer(start);
   } catch (const PageFatal&) {
     message->clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/frame_options.h"
 #include "shell/viewer.h"
 
 struct PageMapRequest {
@@ -18,6 +19,7 @@ struct PageMapRequest {
   const char* colourMapPath = "colormap.lmp";
   const char* mapName = "";  // named in the camera readout
   std::string_view view;     // "position=X,Y,Z&angles=P,R,Y" (either part optional), or ""
+  FrameChoice frame;         // the frame's size; a page draws with one thread
 };
 
 enum class PageOutcome {

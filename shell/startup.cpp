@@ -8,6 +8,7 @@
 #include "common/command_line.h"
 #include "common/fatal.h"
 #include "map/loader.h"
+#include "platform/platform.h"
 #include "shell/display.h"
 #include "shell/start_options.h"
 #include "shell/start_point.h"
@@ -26,12 +27,15 @@ int RunVantry(const RunOptions& options) {
   if (!warning.empty()) Warn(options.programName, warning);
   std::string mapName = std::filesystem::path(options.mapPath).filename().string();
   if (start.mapName == nullptr || start.mapName[0] == '\0') start.mapName = mapName.c_str();
+  // A window that follows its size opens as the classic frame's does.
+  FrameGeometry planned = ChosenFrame(options.render.frame);
+  PrepareWindow(planned.width, planned.height, planned.aspectWidth, planned.aspectHeight);
   EnterGraphicsMode();
   std::vector<std::string> colourWarnings;
   LoadPaletteAndColourMap(options.palettePath.c_str(), options.colourMapPath.c_str(),
                           &colourWarnings);
   for (const std::string& line : colourWarnings) Warn(options.programName, line);
-  PrepareRenderer();
+  PrepareRenderer(options.render);
   RunViewer(start);
   LeaveGraphicsMode();
   return 0;
@@ -39,9 +43,10 @@ int RunVantry(const RunOptions& options) {
 
 namespace {
 const char* const About =
-    "Shows a version-29 map in a 320 x 200, 256-colour window and flies through it.\n"
-    "palette.lmp and colormap.lmp are read from the current folder unless --palette\n"
-    "and --colormap name others.\n";
+    "Shows a version-29 map in a 256-colour window, 320 x 200 unless --scale or\n"
+    "--size choose a finer or wider frame, and flies through it. palette.lmp and\n"
+    "colormap.lmp are read from the current folder unless --palette and\n"
+    "--colormap name others.\n";
 
 // One key pair a line, so that the manual page made from this text keeps
 // the table.
@@ -74,10 +79,12 @@ int VantryMain(int argc, char** argv) {
   CommandLine line{"vantry", "[options] <bspfile>", About, {}, Keys};
   StartChoice choice;
   AddStartOptions(&line, &options, &choice);
+  AddFrameOptions(&line, &options.render, true);
   std::vector<std::string> operands;
   int status = ParseCommandLine(line, argc, argv, &operands);
   if (status >= 0) return status;
   std::string problem = FinishStartOptions(&options, choice, operands);
+  if (problem.empty()) problem = CheckFrameOptions(options.render);
   if (!problem.empty()) return UsageError(line.program, problem);
   return RunVantry(options);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "shell/frame_options.h"
 #include "shell/viewer.h"
 
 struct RunOptions {
@@ -14,6 +15,7 @@ struct RunOptions {
   std::string colourMapPath = "colormap.lmp";
   ViewerStart start;
   bool mapStart = false;  // start at the map's player start instead
+  RenderChoice render;    // the frame's size and the threads that draw it
   const char* programName = "vantry";  // in warnings and refusals on standard error
 };
 

@@ -16,6 +16,7 @@ namespace {
 CameraState camera;
 ViewState view;  // the camera's view of the frame under way
 std::unique_ptr<Renderer> renderer;
+RenderChoice rendererChoice;  // what the renderer was made for
 std::vector<uint8_t> backBuffer;
 int32_t rowPitch = 0;
 const char* mapName = "";
@@ -58,10 +59,39 @@ void UpdateCaption() {
 
 const CameraState& Camera() { return camera; }
 
-void PrepareRenderer(const RendererOptions& options) {
-  renderer.reset();
+// The renderer for the choice, and a back buffer for its frame.
+void MakeRenderer(const RenderChoice& choice) {
+  int32_t width = 0, height = 0;
+  if (choice.frame.kind == FrameChoice::Window) DrawableSize(&width, &height);
+  RendererOptions options;
+  options.frame = ChosenFrame(choice.frame, width, height);
+  options.threads = ChosenThreads(choice);
+  renderer.reset();  // its memory and threads go before the next one's come
   renderer = CreateRenderer(Map(), ColourMap(), options);
+  rendererChoice = choice;
 }
+
+// A frame that follows the window: made again when the window's drawable
+// size is not the frame's any more. False when it still fits.
+bool FollowWindow() {
+  if (rendererChoice.frame.kind != FrameChoice::Window) return false;
+  int32_t width = 0, height = 0;
+  if (!DrawableSize(&width, &height)) return false;
+  FrameGeometry wanted = ChosenFrame(rendererChoice.frame, width, height);
+  if (wanted.width == renderer->frame.width && wanted.height == renderer->frame.height) return false;
+  MakeRenderer(rendererChoice);
+  return true;
+}
+
+// Zero-filled: when a visibility row exists the frame is not cleared, and
+// the first frame must not show whatever was there before.
+void SizeBackBuffer() {
+  const FrameGeometry& frame = renderer->frame;
+  backBuffer.assign(static_cast<size_t>(FramePixels(frame)), 0);
+  rowPitch = frame.width;
+}
+
+void PrepareRenderer(const RenderChoice& choice) { MakeRenderer(choice); }
 
 Renderer* CurrentRenderer() { return renderer.get(); }
 
@@ -95,11 +125,7 @@ bool ApplyKey(CameraState& c, uint8_t key) {
 
 void BeginViewer(const ViewerStart& start) {
   if (renderer == nullptr) FatalError("The viewer is started before its renderer");
-  // Zero-filled: when a visibility row exists the frame is not cleared, and
-  // the first frame must not show whatever was there before.
-  const FrameGeometry& frame = renderer->frame;
-  backBuffer.assign(static_cast<size_t>(FramePixels(frame)), 0);
-  rowPitch = frame.width;
+  SizeBackBuffer();
   camera = CameraState{};
   for (int i = 0; i < 3; ++i) camera.position[i] = start.position[i];
   camera.angles = start.angles;
@@ -108,11 +134,12 @@ void BeginViewer(const ViewerStart& start) {
 }
 
 bool ViewerFrame() {
+  if (FollowWindow()) SizeBackBuffer();
   const FrameGeometry& frame = renderer->frame;
   SetupView(&view, frame, camera.position, camera.angles);
   RenderFrame(renderer.get(), backBuffer.data(), rowPitch, view);
   UpdateCaption();
-  PresentFrame(backBuffer.data());
+  PresentFrame(backBuffer.data(), frame, rowPitch);
   while (KeyAvailable()) {
     if (!ApplyKey(camera, ReadKey())) return false;
   }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "shell/frame_options.h"
 #include "view/view_state.h"
 #include "visibility/render_frame.h"
 
@@ -23,9 +24,10 @@ struct ViewerStart {
 };
 
 // Makes the renderer for the loaded map and colour map: its surface cache,
-// face drawing's tables, the per-frame sets and its threads. What an earlier
-// map's renderer kept is released.
-void PrepareRenderer(const RendererOptions& options = {});
+// face drawing's tables, the per-frame sets and its threads, for the frame
+// the choice makes (a window's at its drawable size). What an earlier map's
+// renderer kept is released.
+void PrepareRenderer(const RenderChoice& choice = RenderChoice{{}, 1});
 
 // The renderer of the loaded map (null before PrepareRenderer).
 Renderer* CurrentRenderer();
@@ -35,7 +37,8 @@ Renderer* CurrentRenderer();
 void RunViewer(const ViewerStart& start = ViewerStart{});
 
 // Allocates the back buffer for the renderer's frame and places the
-// camera. Displays that cannot block (a browser page) call this once and
+// camera. A frame that follows a window is made again, with its back
+// buffer, whenever the window's drawable size changes. Displays that cannot block (a browser page) call this once and
 // then ViewerFrame once per displayed frame.
 void BeginViewer(const ViewerStart& start);
 

@@ -105,8 +105,8 @@
     // name the file as the user knows it.
     module.FS.chdir(next.dir);
     var outcome = module.ccall('vantry_open', 'number',
-      ['string', 'string', 'string', 'string', 'string'],
-      [next.name, 'palette.lmp', 'colormap.lmp', next.name, view]);
+      ['string', 'string', 'string', 'string', 'string', 'number', 'number', 'number'],
+      [next.name, 'palette.lmp', 'colormap.lmp', next.name, view, 1, 0, 0]);
     var message = module.UTF8ToString(module.ccall('vantry_message', 'number', [], []));
     if (outcome === 3) {
       if (!session || session.dir !== next.dir) removeSession(next);
@@ -280,9 +280,17 @@
       queueKeys: function (text) {
         for (var i = 0; i < text.length; ++i) display.keys.push(text.charCodeAt(i));
       },
+      // The last frame's palette indices, row by row.
       indices: function () {
         var pointer = module.ccall('vantry_video', 'number', [], []);
-        return Array.from(module.HEAPU8.subarray(pointer, pointer + 64000));
+        var width = module.ccall('vantry_frame_width', 'number', [], []);
+        var height = module.ccall('vantry_frame_height', 'number', [], []);
+        var pitch = module.ccall('vantry_frame_pitch', 'number', [], []);
+        var out = new Array(width * height);
+        for (var y = 0; y < height; ++y) {
+          for (var x = 0; x < width; ++x) out[y * width + x] = module.HEAPU8[pointer + y * pitch + x];
+        }
+        return out;
       },
       view: viewText,
       mapName: function () { return session ? session.name : ''; }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/web_display.h"
 #include "shell/page_session.h"
 
 namespace {
@@ -24,16 +24,36 @@ int Code(PageOutcome outcome) {
 }  // namespace
 
 extern "C" {
-// 0 opened, 2 refused (the report was printed), 3 a bad view (vantry_message).
+// 0 opened, 2 refused (the report was printed), 3 a bad view or size
+// (vantry_message). The frame: scale 1..12, or (scale 0) width x height with
+// square pixels.
 EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePath,
                                      const char* colourMapPath, const char* mapName,
-                                     const char* viewText) {
+                                     const char* viewText, int scale, int width, int height) {
   PageMapRequest request;
   request.mapPath = mapPath;
   request.palettePath = palettePath;
   request.colourMapPath = colourMapPath;
   request.mapName = mapName;
   request.view = viewText;
+  if (scale != 0) {
+    if (scale < MinFrameScale || scale > MaxFrameScale) {
+      message = "the scale is a whole number from 1 to 12, not " + std::to_string(scale);
+      return Code(PageOutcome::Invalid);
+    }
+    request.frame.kind = FrameChoice::Scale;
+    request.frame.scale = scale;
+  } else {
+    if (width < MinFrameWidth || width > MaxFrameWidth || height < MinFrameHeight ||
+        height > MaxFrameHeight) {
+      message = "the size is W x H with W from 64 to 7680 and H from 64 to 4320, not " +
+                std::to_string(width) + " x " + std::to_string(height);
+      return Code(PageOutcome::Invalid);
+    }
+    request.frame.kind = FrameChoice::Size;
+    request.frame.width = width;
+    request.frame.height = height;
+  }
   return Code(OpenPageMap(request, &message));
 }
 
@@ -55,6 +75,10 @@ EMSCRIPTEN_KEEPALIVE const char* vantry_view() {
   return view.c_str();
 }
 
-// The 64000 palette indices last presented.
-EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_video() { return VideoMemory(); }
+// The palette indices last presented, rows of vantry_frame_pitch bytes, and
+// the frame's size.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_video() { return LastShownFrame().pixels; }
+EMSCRIPTEN_KEEPALIVE int vantry_frame_width() { return LastShownFrame().width; }
+EMSCRIPTEN_KEEPALIVE int vantry_frame_height() { return LastShownFrame().height; }
+EMSCRIPTEN_KEEPALIVE int vantry_frame_pitch() { return LastShownFrame().pitch; }
 }

@@ -22,21 +22,22 @@ std::string FailureFolder() {
   return dir;
 }
 
-// Writes the actual frame and an image marking the differing pixels in red.
+// Writes the actual frame (width x height) and an image marking the
+// differing pixels in red.
 void WriteFailure(const std::string& name, const std::vector<uint8_t>& actual,
-                  const std::vector<uint8_t>& expected) {
+                  const std::vector<uint8_t>& expected, int32_t width = 320, int32_t height = 200) {
   DacState grey;
   for (int i = 0; i < 256; ++i) grey.entries[i][0] = grey.entries[i][1] = grey.entries[i][2] = i >> 2;
-  std::vector<uint8_t> diff(64000);
+  std::vector<uint8_t> diff(actual.size());
   DacState marks;
   marks.entries[1][0] = 63;
   marks.entries[2][0] = marks.entries[2][1] = marks.entries[2][2] = 20;
-  for (int i = 0; i < 64000; ++i) diff[i] = actual[i] == expected[i] ? 2 : 1;
+  for (size_t i = 0; i < diff.size(); ++i) diff[i] = i < expected.size() && actual[i] == expected[i] ? 2 : 1;
   std::string error;
   std::string base = FailureFolder() + "/" + name;
-  WriteFrame(base + ".actual.png", FrameFormat::Png, actual.data(), grey, &error);
-  WriteFrame(base + ".actual.raw", FrameFormat::Raw, actual.data(), grey, &error);
-  WriteFrame(base + ".diff.png", FrameFormat::Png, diff.data(), marks, &error);
+  WriteFrame(base + ".actual.png", FrameFormat::Png, PackedFrame(actual.data(), width, height), grey, &error);
+  WriteFrame(base + ".actual.raw", FrameFormat::Raw, PackedFrame(actual.data(), width, height), grey, &error);
+  WriteFrame(base + ".diff.png", FrameFormat::Png, PackedFrame(diff.data(), width, height), marks, &error);
 }
 
 int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

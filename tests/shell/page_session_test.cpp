@@ -48,7 +48,7 @@ PageOutcome Open(const Room& room, const std::string& view, std::string* message
   return OpenPageMap(request, message);
 }
 
-std::vector<uint8_t> Shown() { return std::vector<uint8_t>(Headless().video, Headless().video + 64000); }
+std::vector<uint8_t> Shown() { return ShownPixels(); }
 
 // Sessions outlive a test; each test starts with none.
 void EndSession() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "shell/frame_options.h"
 #include "tests/support/room_fixture.h"
 #include "view/view_state.h"
 
@@ -58,7 +59,7 @@ void WriteColourFiles(const std::string& folder);
 // Runs the viewer's whole start-up sequence and frame loop on the headless
 // display: keyGroups[k] waits at frame k's keyboard read, and the loop ends
 // after `frames` frames as if capital Q had arrived. Returns the presented
-// frames (fewer when a quit key comes first).
+// frames (fewer when a quit key comes first), width x height bytes each.
 struct Flight {
   std::string map;
   std::string palette;
@@ -67,6 +68,8 @@ struct Flight {
   std::vector<std::string> keyGroups;
   float position[3] = {500, 240, 100};
   uint16_t angles[3] = {0, 0, 0};  // pitch, roll, yaw
+  FrameChoice frame;               // the classic frame unless chosen
+  int32_t threads = 1;
 };
 std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight);
 

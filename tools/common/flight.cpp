@@ -74,10 +74,12 @@ void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFram
                              return true;
                            }});
   AddStartOptions(line, &options->run, &options->choice);
+  AddFrameOptions(line, &options->run.render, false);
 }
 
 std::string FinishFlightOptions(FlightOptions* options, const std::vector<std::string>& operands) {
-  return FinishStartOptions(&options->run, options->choice, operands);
+  std::string problem = FinishStartOptions(&options->run, options->choice, operands);
+  return problem.empty() ? CheckFrameOptions(options->run.render) : problem;
 }
 
 std::string TraceLine(int frame) {

@@ -99,11 +99,12 @@ void WriteShownFrame(int frame, void* context) {
       return;
     }
   }
-  bool ok = out.gif ? out.gifWriter->AddFrame(Headless().video, Headless().dac, &error)
+  const ShownFrame& shown = Headless().frame;
+  bool ok = out.gif ? out.gifWriter->AddFrame(shown, Headless().dac, &error)
                     : WriteFrame((std::filesystem::path(out.out) /
                                   FrameFileName(frame, out.digits, FrameExtension(out.format)))
                                      .string(),
-                                 out.format, Headless().video, Headless().dac, &error);
+                                 out.format, shown, Headless().dac, &error);
   if (!ok) {
     out.failure = error;
     QueueKeys("Q");  // ends the loop after this frame's keyboard read
@@ -130,7 +131,8 @@ CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
                           }});
   line.options.push_back({"--format", "png|raw|ppm|gif",
                           "png (default): 8-bit indexed PNG carrying the uploaded palette;\n"
-                          "raw: the 64000 palette indices, row 0 first; ppm: binary P6;\n"
+                          "raw: the frame's palette indices (width x height bytes, row 0\n"
+                          "first); ppm: binary P6;\n"
                           "gif: all frames as one animated GIF that loops forever",
                           [=](std::string_view v, std::string* e) {
                             out->gif = v == "gif";
