@@ -1,7 +1,8 @@
 # make run      installs what is missing, builds the viewer and the demo map and opens it
 # make test     installs what is missing, builds from scratch and runs every test (plain with
-#               gcc, the web page's under node and headless Chromium, then with clang's
-#               AddressSanitizer and UndefinedBehaviorSanitizer), then runs each fuzzer for a minute
+#               gcc, the renderer's tests again under ThreadSanitizer, the web page's under
+#               node and headless Chromium, then with clang's AddressSanitizer and
+#               UndefinedBehaviorSanitizer), then runs each fuzzer for a minute
 # make check    rebuilds incrementally and runs the tests (for development)
 # make install  builds and installs the programs, the demo map and the manual pages under
 #               PREFIX (default /usr/local)
@@ -30,10 +31,13 @@ run: deps
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
 test: deps
-	rm -rf build/test build/sanitize build/fuzz build/test-web
+	rm -rf build/test build/tsan build/sanitize build/fuzz build/test-web
 	cmake -S . -B build/test
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+	cmake -S . -B build/tsan -DVANTRY_THREAD_SANITIZE=ON -DVANTRY_BENCH=OFF -DVANTRY_WINDOW=OFF
+	cmake --build build/tsan -j $(JOBS) --target test_visibility
+	./build/tsan/tests/test_visibility
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/test-web -DVANTRY_HOST_BUILD=$(CURDIR)/build/test
 	$(EMSCRIPTEN_ENV) cmake --build build/test-web -j $(JOBS)
 	ctest --test-dir build/test-web --output-on-failure

@@ -104,15 +104,16 @@ template <bool Wide>
     VANTRY_LIT_TEXEL(15);
     return;
   }
-  int registers = count <= 8 ? 2 : 4;
-  if (registers == 2) {
+  if (count <= 8) {
     LitOffsets<2>(s.lit, u, v, uStep, vStep, offsets);
+    offsets[2] = offsets[3] = _mm_setzero_si128();  // never read: the switch below stops before
+    if (Wide) {
+      for (int j = 0; j < 2; ++j) _mm_store_si128(reinterpret_cast<__m128i*>(wide + 4 * j), offsets[j]);
+    }
   } else {
     LitOffsets<4>(s.lit, u, v, uStep, vStep, offsets);
-  }
-  if (Wide) {
-    for (int j = 0; j < registers; ++j) {
-      _mm_store_si128(reinterpret_cast<__m128i*>(wide + 4 * j), offsets[j]);
+    if (Wide) {
+      for (int j = 0; j < 4; ++j) _mm_store_si128(reinterpret_cast<__m128i*>(wide + 4 * j), offsets[j]);
     }
   }
   // Pixel i is written when count > i, from the last one down.

@@ -36,7 +36,11 @@ std::unique_ptr<Renderer> CreateRenderer(const MapData& map, const uint8_t* colo
   ResetSurfaceCache(&renderer->cache, map.faceCount, budget, options.frame.maxSurfaceExtent);
   renderer->cache.beforeEvictingUsed = FillBeforeEviction;
   renderer->cache.hookContext = renderer.get();
-  if (options.threads > 1) renderer->pool = std::make_unique<BandPool>(options.threads);
+  int32_t threads = options.threads;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  threads = 1;  // a build without threads draws with the calling thread alone
+#endif
+  if (threads > 1) renderer->pool = std::make_unique<BandPool>(threads);
   PrepareFrameWork(&renderer->work, options.frame, renderer->pool.get());
   return renderer;
 }

@@ -147,6 +147,34 @@ TEST_F(Cache, LiveBlocksNeverOverlapAsTheArenaWraps) {
   EXPECT_GT(cache.counters.evictions, 1000u);
 }
 
+// The loader checks the light of the surfaces the classic frame can build; a
+// face too wide for it at every level is lit only by finer frames, and only
+// when its samples lie inside the light data.
+TEST(FinerCache, ASurfaceOnlyAFinerFrameLightsNeedsItsSamplesInTheLightData) {
+  std::vector<uint8_t> colourMap(16384, 3);
+  for (int32_t lightOffset : {722, 2066}) {
+    MapData map = RoomFixture();
+    map.surfaceInfos[2].sAxis[0] = 8.0625f;     // u 0 .. 2064: 258 texels at level 3
+    map.surfaceInfos[2].tAxis[2] = -1.0f / 16;  // v -16 .. 0
+    map.faces[2].lightOffset = lightOffset;     // 130 x 2 samples from here; 2166 bytes in all
+    ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0) << lightOffset;
+    SurfaceCache cache;
+    ResetSurfaceCache(&cache, Map().faceCount, CacheByteBudget, 256);
+    EXPECT_FALSE(GetSurface(&cache, Map(), colourMap.data(), 2, 0, 3).lit) << "classic, " << lightOffset;
+    ResetSurfaceCache(&cache, Map().faceCount, CacheByteBudget, 512);
+    FaceSurface surface = GetSurface(&cache, Map(), colourMap.data(), 2, 0, 3);
+    EXPECT_EQ(surface.lit, lightOffset == 722) << lightOffset;
+    if (surface.lit) {
+      EXPECT_EQ(surface.view.width, 258);
+      EXPECT_EQ(surface.view.height, 2);
+      EXPECT_EQ(surface.view.texels[257], 3);
+    } else {
+      EXPECT_EQ(surface.view.width, 8);  // the texture's level 3
+      EXPECT_EQ(cache.counters.fallbacks, 1u);
+    }
+  }
+}
+
 TEST_F(Cache, EvictingAnEmptyRingChangesNothing) {
   Evict();
   EXPECT_EQ(cache.head, 0);
