@@ -14,17 +14,25 @@ RunSource MakeRunSource(const SpanSource& source) {
   };
 }
 
-// The steps of each span's last run, all worked out before any is used, so
-// that their divisions do not wait for one another. A last run of one pixel
-// gets steps that nothing reads: it is divided by 1 instead of 0.
-void LastRunStepsOfSpans(const SpanScratch& s, int32_t count, const SpanPoints& p, int32_t* uSteps,
-                         int32_t* vSteps) {
+// The steps of each span's last run, all worked out together, many to a
+// vector. A last run of one pixel gets steps that nothing reads: it is
+// divided by 1 instead of 0.
+void LastRunStepsOfSpans(SpanScratch* s, int32_t count, const SpanPoints& p) {
   for (int32_t i = 0; i < count; ++i) {
-    int32_t n = s.plans[i].lastCount;
-    int32_t k = s.firstPoints[i] + s.plans[i].fullRuns;
-    LastRunSteps(p.u[k], p.v[k], p.u[k + 1], p.v[k + 1], n + (n == 1 ? 1 : 0), &uSteps[i],
-                 &vSteps[i]);
+    int32_t n = s->plans[i].lastCount;
+    int32_t k = s->firstPoints[i] + s->plans[i].fullRuns;
+    s->lastU0[i] = p.u[k];
+    s->lastU1[i] = p.u[k + 1];
+    s->lastV0[i] = p.v[k];
+    s->lastV1[i] = p.v[k + 1];
+    s->lastDivisors[i] = n == 1 ? 1 : n - 1;
   }
+  for (int32_t i = count; i < PaddedCount(count); ++i) {
+    s->lastU0[i] = s->lastU1[i] = s->lastV0[i] = s->lastV1[i] = 0;
+    s->lastDivisors[i] = 1;
+  }
+  ComputeLastRunSteps({s->lastU0, s->lastU1, s->lastV0, s->lastV1, s->lastDivisors, s->uSteps, s->vSteps},
+                      count);
 }
 
 using RunFunction = void (*)(int32_t, uint8_t*, const RunSource&, int32_t, int32_t, int32_t, int32_t);
@@ -48,20 +56,67 @@ void FillSpans(const SpanTarget& target, const SpanRow* spans, const SpanScratch
   }
 }
 
-// One chunk: at most SpanChunkSpans spans whose points fit the scratch.
-void DrawChunk(const SpanTarget& target, const SpanSource& source, const RunSource& run,
-               const Gradients& g, const SpanRow* spans, int32_t count, int32_t listed,
-               SpanScratch* s) {
-  const SpanPoints evaluated{s->us, s->vs, s->fixedUs, s->fixedVs};
-  EvaluatePoints(g, s->xs, s->ys, listed, evaluated);
-  LastRunStepsOfSpans(*s, count, evaluated, s->uSteps, s->vSteps);
-  if (source.kind == SpanSourceKind::TextureLevel) {
-    FillSpans<TextureRun>(target, spans, *s, count, evaluated, run);
-  } else if (static_cast<int64_t>(source.width) * source.height > 65536) {
-    FillSpans<LitRun<true>>(target, spans, *s, count, evaluated, run);
-  } else {
-    FillSpans<LitRun<false>>(target, spans, *s, count, evaluated, run);
+template <RunFunction Fill>
+void FillShortSpans(const SpanTarget& target, const SpanScratch& s, int32_t count,
+                    const RunSource& source) {
+  for (int32_t i = 0; i < count; ++i) {
+    const SpanRow& span = s.shortSpans[i];
+    uint8_t* line = target.pixels + static_cast<ptrdiff_t>(span.row) * target.pitch + span.firstX;
+    Fill(span.endX - span.firstX, line, source, s.shortFixedU[i], s.shortFixedV[i], s.shortUSteps[i],
+         s.shortVSteps[i]);
   }
+}
+
+// Fills with the run function of the source: a texture's level, or a lit
+// surface with offsets of 16 or of 32 bits.
+#define VANTRY_FILL_FOR(source, call)                                           \
+  do {                                                                          \
+    if ((source).kind == SpanSourceKind::TextureLevel) {                        \
+      call(TextureRun);                                                         \
+    } else if (static_cast<int64_t>((source).width) * (source).height > 65536) { \
+      call(LitRun<true>);                                                       \
+    } else {                                                                    \
+      call(LitRun<false>);                                                      \
+    }                                                                           \
+  } while (0)
+
+// A chunk of the spans of more than 16 pixels: at most SpanChunkSpans spans
+// whose points fit the scratch.
+void DrawLongChunk(const SpanTarget& target, const SpanSource& source, const RunSource& run,
+                   const Gradients& g, int32_t count, int32_t listed, SpanScratch* s) {
+  const SpanPoints evaluated{s->us, s->vs, s->fixedUs, s->fixedVs};
+  // The lanes past the last point are evaluated too, from zeros.
+  for (int32_t k = listed; k < PaddedCount(listed + 1); ++k) s->xs[k] = s->ys[k] = 0;
+  EvaluateSpanPoints(g, s->xs, s->ys, listed + 1, evaluated);
+  LastRunStepsOfSpans(s, count, evaluated);
+#define VANTRY_FILL_LONG(Fill) FillSpans<Fill>(target, s->longSpans, *s, count, evaluated, run)
+  VANTRY_FILL_FOR(source, VANTRY_FILL_LONG);
+#undef VANTRY_FILL_LONG
+}
+
+// A chunk of spans of at most 16 pixels: both ends of each evaluated and its
+// steps worked out in one pass.
+void DrawShortChunk(const SpanTarget& target, const SpanSource& source, const RunSource& run,
+                    const Gradients& g, int32_t count, SpanScratch* s) {
+  for (int32_t i = 0; i < count; ++i) {
+    const SpanRow& span = s->shortSpans[i];
+    int32_t n = span.endX - span.firstX;
+    s->shortFirstXs[i] = span.firstX;
+    s->shortLastXs[i] = span.endX - 1;
+    s->shortYs[i] = span.row;
+    s->shortDivisors[i] = n == 1 ? 1 : n - 1;
+  }
+  for (int32_t i = count; i < PaddedCount(count); ++i) {
+    s->shortFirstXs[i] = s->shortLastXs[i] = s->shortYs[i] = 0;
+    s->shortDivisors[i] = 1;
+  }
+  EvaluateShortSpans(g,
+                     {s->shortFirstXs, s->shortLastXs, s->shortYs, s->shortDivisors, s->shortFixedU,
+                      s->shortFixedV, s->shortUSteps, s->shortVSteps},
+                     count);
+#define VANTRY_FILL_SHORT(Fill) FillShortSpans<Fill>(target, *s, count, run)
+  VANTRY_FILL_FOR(source, VANTRY_FILL_SHORT);
+#undef VANTRY_FILL_SHORT
 }
 }  // namespace
 
@@ -83,21 +138,37 @@ int64_t DrawSpans(const SpanTarget& target, const SpanSource& source, const Grad
   const Gradients g = gradients;
   const RunSource run = MakeRunSource(source);
   int64_t pixels = 0;
-  int32_t first = 0;  // the chunk's first span
-  int32_t listed = 0;
+  // The spans of one face share no pixel, so they may be drawn in any order:
+  // short ones (a single run) and long ones apart, each kind in chunks.
+  int32_t shorts = 0;
+  int32_t longs = 0;
+  int32_t listed = 0;  // the long chunk's points
   for (int32_t i = 0; i < count; ++i) {
-    SpanPlan plan = PlanSpan(spans[i].firstX, spans[i].endX);
-    if (i - first == SpanChunkSpans || listed + plan.points > SpanPointCapacity) {
-      DrawChunk(target, source, run, g, spans + first, i - first, listed, scratch);
-      first = i;
+    const SpanRow& span = spans[i];
+    int32_t length = span.endX - span.firstX;
+    pixels += length;
+    if (length <= 16) {
+      scratch->shortSpans[shorts++] = span;
+      if (shorts == SpanChunkSpans) {
+        DrawShortChunk(target, source, run, g, shorts, scratch);
+        shorts = 0;
+      }
+      continue;
+    }
+    SpanPlan plan = PlanSpan(span.firstX, span.endX);
+    if (longs == SpanChunkSpans || listed + plan.points > SpanPointCapacity) {
+      DrawLongChunk(target, source, run, g, longs, listed, scratch);
+      longs = 0;
       listed = 0;
     }
-    scratch->plans[i - first] = plan;
-    scratch->firstPoints[i - first] = listed;
-    ListSpanPoints(spans[i].row, spans[i].firstX, plan, scratch->xs, scratch->ys, listed);
+    scratch->longSpans[longs] = span;
+    scratch->plans[longs] = plan;
+    scratch->firstPoints[longs] = listed;
+    ListSpanPoints(span.row, span.firstX, plan, scratch->xs, scratch->ys, listed);
     listed += plan.points;
-    pixels += spans[i].endX - spans[i].firstX;
+    ++longs;
   }
-  if (count > first) DrawChunk(target, source, run, g, spans + first, count - first, listed, scratch);
+  if (shorts > 0) DrawShortChunk(target, source, run, g, shorts, scratch);
+  if (longs > 0) DrawLongChunk(target, source, run, g, longs, listed, scratch);
   return pixels;
 }

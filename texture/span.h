@@ -44,23 +44,43 @@ struct SpanTarget {
   int32_t pitch;
 };
 
-// The evaluation points one call of DrawSpans works on at a time: at least
-// the points of the widest span.
+// The evaluation points one call of DrawSpans works on at a time (at least
+// the points of the widest span), and the spans.
 inline constexpr int32_t SpanPointCapacity = 1024;
 inline constexpr int32_t SpanChunkSpans = 256;
 
-// DrawSpans' working storage; each thread that draws has its own.
+// DrawSpans' working storage; each thread that draws has its own. Lists
+// have room for their counts rounded up to whole vectors (span_points.h).
 struct SpanScratch {
-  int32_t xs[SpanPointCapacity];
-  int32_t ys[SpanPointCapacity];
-  double us[SpanPointCapacity + 1];  // one more: a last run of one pixel reads past its point
-  double vs[SpanPointCapacity + 1];
-  int32_t fixedUs[SpanPointCapacity];
-  int32_t fixedVs[SpanPointCapacity];
-  SpanPlan plans[SpanChunkSpans];
-  int32_t firstPoints[SpanChunkSpans];
-  int32_t uSteps[SpanChunkSpans];
-  int32_t vSteps[SpanChunkSpans];
+  static constexpr int32_t Points = PaddedCount(SpanPointCapacity + 1);
+  static constexpr int32_t Spans = PaddedCount(SpanChunkSpans);
+  int32_t xs[Points];
+  int32_t ys[Points];
+  double us[Points];  // one more than the points: a last run of one pixel reads past its point
+  double vs[Points];
+  int32_t fixedUs[Points];
+  int32_t fixedVs[Points];
+  SpanPlan plans[Spans];
+  int32_t firstPoints[Spans];
+  // Each span's last run: its ends' coordinates, its length less one, its steps.
+  double lastU0[Spans];
+  double lastU1[Spans];
+  double lastV0[Spans];
+  double lastV1[Spans];
+  double lastDivisors[Spans];
+  int32_t uSteps[Spans];
+  int32_t vSteps[Spans];
+  SpanRow longSpans[SpanChunkSpans];  // the spans of more than 16 pixels, gathered
+  // The spans of at most 16 pixels: one run each, both ends evaluated at once.
+  SpanRow shortSpans[SpanChunkSpans];
+  int32_t shortFirstXs[Spans];
+  int32_t shortLastXs[Spans];
+  int32_t shortYs[Spans];
+  double shortDivisors[Spans];
+  int32_t shortFixedU[Spans];
+  int32_t shortFixedV[Spans];
+  int32_t shortUSteps[Spans];
+  int32_t shortVSteps[Spans];
 };
 
 // Draws spans of one face (rows within the target, firstX < endX each), as

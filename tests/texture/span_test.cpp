@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "texture/span_points.h"
 #include "texture/span_walk.h"
 
 namespace {
@@ -215,4 +217,69 @@ TEST(DrawSpanRun, LitSurfacesLargerThan65536Texels) {
   uint8_t below = 0;
   DrawSpanRun(source, 1, &below, ToFixed(3.5), ToFixed(400.0), 0, 0);
   EXPECT_EQ(below, texels[static_cast<size_t>((height - 1) * width + 3)]);
+}
+
+// Every vector width the processor has evaluates the points and the last
+// runs' steps to the bit as one point at a time does, in the evaluation
+// order, for gradients near the edges of their range too.
+TEST(SpanPoints, EveryWidthGivesTheBitsOfOnePointAtATime) {
+  // Every value with a long fraction, so that another order of the sums
+  // would round differently; and q passing close to 0: large U and V.
+  const Gradients awkward = {3.3333333, 0.1234567, 0.7777777, -41.9, 2.0000001, 1.1111111,
+                             1.0000003, 0.00071, 0.00023};
+  Gradients steep = awkward;
+  steep.qStepX = -0.0031;
+  steep.uBase = -1e6;
+  for (const Gradients& g : {awkward, steep}) {
+    constexpr int32_t Count = 37;
+    int32_t xs[PaddedCount(Count)] = {}, ys[PaddedCount(Count)] = {};
+    for (int32_t k = 0; k < Count; ++k) {
+      xs[k] = (k * 211) % 7680;
+      ys[k] = (k * 37) % 4320;
+    }
+    for (PointWidth width : {PointWidth::Baseline, PointWidth::Avx2, PointWidth::Avx512}) {
+      double u[PaddedCount(Count)], v[PaddedCount(Count)];
+      int32_t fu[PaddedCount(Count)], fv[PaddedCount(Count)];
+      if (!EvaluateSpanPointsIn(width, g, xs, ys, Count, {u, v, fu, fv})) continue;
+      for (int32_t k = 0; k < Count; ++k) {
+        double eu, ev;
+        EvaluateTexturePoint(g, xs[k], ys[k], &eu, &ev);
+        EXPECT_EQ(std::memcmp(&u[k], &eu, sizeof eu), 0) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(std::memcmp(&v[k], &ev, sizeof ev), 0) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(fu[k], ToFixed(eu)) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(fv[k], ToFixed(ev)) << PointWidthName(width) << " " << k;
+      }
+      // The last runs between neighbouring points, over 1 to 15 pixels.
+      double divisors[PaddedCount(Count)];
+      int32_t us[PaddedCount(Count)], vs[PaddedCount(Count)];
+      for (int32_t k = 0; k < PaddedCount(Count); ++k) divisors[k] = 1 + k % 15;
+      double u1[PaddedCount(Count)], v1[PaddedCount(Count)];
+      for (int32_t k = 0; k < PaddedCount(Count); ++k) {
+        u1[k] = u[(k + 1) % Count];
+        v1[k] = v[(k + 1) % Count];
+      }
+      ASSERT_TRUE(ComputeLastRunStepsIn(width, {u, u1, v, v1, divisors, us, vs}, Count));
+      for (int32_t k = 0; k < Count; ++k) {
+        int32_t eu = ToFixed((u1[k] - u[k]) / divisors[k]);
+        int32_t ev = ToFixed((v1[k] - v[k]) / divisors[k]);
+        EXPECT_EQ(us[k], eu < 0 ? eu + 1 : eu) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(vs[k], ev < 0 ? ev + 1 : ev) << PointWidthName(width) << " " << k;
+      }
+      // Short spans from each point to 0 .. 15 pixels further along its row.
+      int32_t lastXs[PaddedCount(Count)], fu0[PaddedCount(Count)], fv0[PaddedCount(Count)];
+      for (int32_t k = 0; k < PaddedCount(Count); ++k) lastXs[k] = xs[k] + k % 16;
+      for (int32_t k = 0; k < PaddedCount(Count); ++k) divisors[k] = k % 16 == 0 ? 1 : k % 16;
+      ASSERT_TRUE(EvaluateShortSpansIn(width, g, {xs, lastXs, ys, divisors, fu0, fv0, us, vs}, Count));
+      for (int32_t k = 0; k < Count; ++k) {
+        double eu1, ev1;
+        EvaluateTexturePoint(g, lastXs[k], ys[k], &eu1, &ev1);
+        int32_t eu = ToFixed((eu1 - u[k]) / divisors[k]);
+        int32_t ev = ToFixed((ev1 - v[k]) / divisors[k]);
+        EXPECT_EQ(fu0[k], fu[k]) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(fv0[k], fv[k]) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(us[k], eu < 0 ? eu + 1 : eu) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(vs[k], ev < 0 ? ev + 1 : ev) << PointWidthName(width) << " " << k;
+      }
+    }
+  }
 }

@@ -16,6 +16,7 @@ const FigureInfo infos[FigureCount] = {
     {"usSurfaces", "  surface building", 2},
     {"usScan", "  scan conversion", 2},
     {"usSpans", "  span filling", 2},
+    {"usBands", "  waits for the bands' threads", 2},
     {"usPresent", "  present", 2},
     {"usOther", "  other (camera, keys)", 2},
     {"usSlowestFrame", "slowest frame us", 1},

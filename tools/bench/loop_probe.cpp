@@ -107,13 +107,19 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
     double surfaces = stage(Stage::Surfaces);
     double spans = stage(Stage::Spans);  // scan conversion and span filling
     double scan = stage(Stage::Scan);
+    double bands = stage(Stage::Bands);  // with several threads: the walk's waits for them
     const int p = static_cast<int>(Stage::Present);
     double present = micros(record.afterRun.ticks[p] - record.atSecond.ticks[p]);
     f[FigureUsVisibility] = visibility / frames;
-    f[FigureUsWalkSetup] = (walk - surfaces - spans) / frames;
+    // With several threads the spans are the threads' summed time, and the
+    // walk waited for them for `bands`.
+    const bool threaded = bands > 0;
+    double drawing = threaded ? bands : spans;
+    f[FigureUsWalkSetup] = (walk - surfaces - drawing) / frames;
     f[FigureUsSurfaces] = surfaces / frames;
     f[FigureUsScan] = scan / frames;
     f[FigureUsSpans] = std::max(spans - scan, 0.0) / frames;
+    f[FigureUsBands] = bands / frames;
     f[FigureUsPresent] = present / frames;
     // What the stages leave of the interval, on the stage clock itself. The
     // presents' parts before and after the hook differ by a few ticks, so a
@@ -123,7 +129,7 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
     f[FigureNsPerPixel] = Ratio(std::max(spans - scan, 0.0) * 1e3, pixels);
     // The walk and face set-up alone: what a drawn face costs before its
     // surface and its spans.
-    f[FigureUsPerFace] = Ratio(std::max(walk - surfaces - spans, 0.0), drawn);
+    f[FigureUsPerFace] = Ratio(std::max(walk - surfaces - drawing, 0.0), drawn);
     f[FigureNsScanPerFace] = Ratio(scan * 1e3, drawn);
     f[FigureUsFirstFrame] = micros(a.stages.ticks[static_cast<int>(Stage::Visibility)] +
                                    a.stages.ticks[static_cast<int>(Stage::Walk)]);

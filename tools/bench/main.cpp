@@ -28,10 +28,13 @@ const char* const Epilogue =
     "loading before it are not measured; frame 0's own time and cache misses are\n"
     "shown apart. Stage times come from the renderer's stage clock: the walk and\n"
     "face set-up is the walk stage less surface building, scan conversion and span\n"
-    "filling; ns per written pixel is span filling's. Memory:\n"
+    "filling; ns per written pixel is span filling's. With more than one thread,\n"
+    "scan conversion and span filling are the summed time of the threads that fill\n"
+    "the bands of rows, and the walk's waits for them are shown apart. Memory:\n"
     "the surface cache's peak bytes in use, the process's peak resident memory at\n"
     "the end of the run, and how much of it came after the frame a tenth of the\n"
-    "way through. The header names the map, camera, keys, build and processor.\n"
+    "way through. The header names the map, frame size, threads, camera, keys,\n"
+    "build and processor.\n"
     "A bad option exits 2; a map the viewer refuses exits 1 with its report.\n";
 
 constexpr int DefaultFrames = 300;
@@ -77,6 +80,10 @@ int main(int argc, char** argv) {
   summary.mapPath = options.run.mapPath;
   summary.keyGroups = options.keyGroups;
   summary.frames = options.frames;
+  const FrameGeometry frame = ChosenFrame(options.run.render.frame);
+  summary.frameWidth = frame.width;
+  summary.frameHeight = frame.height;
+  summary.threads = ChosenThreads(options.run.render);
   summary.timed = timed;
   summary.build = VANTRY_BENCH_BUILD;
   summary.processor = DescribeProcessor();
