@@ -81,7 +81,10 @@ Module['webDisplay'] = (function () {
         context = null;
       }
       var aspect = aspectWidth + ' / ' + aspectHeight;
-      if (canvas.style.aspectRatio !== aspect) canvas.style.aspectRatio = aspect;
+      if (canvas.style.aspectRatio !== aspect) {
+        canvas.style.aspectRatio = aspect;
+        canvas.style.setProperty('--aspect', String(aspectWidth / aspectHeight));
+      }
       if (!context) context = canvas.getContext('2d', { alpha: false });
       // The picture straight from the module's memory; a new view when the
       // memory has grown (its buffer is then another) or the frame moved.

@@ -128,6 +128,19 @@ PageOutcome RunPageFrame() {
 
 bool PageSessionOpen() { return sessionOpen; }
 
+PageOutcome ResizePageFrame(const FrameChoice& frame, std::string* message) {
+  message->clear();
+  if (!sessionOpen) {
+    *message = "no map is open";
+    return PageOutcome::Invalid;
+  }
+  RenderChoice choice;
+  choice.frame = frame;
+  choice.threads = 1;
+  ChangeFrame(choice);
+  return PageOutcome::Done;
+}
+
 PageOutcome MovePageCameraToMapStart(std::string* message) {
   message->clear();
   if (!sessionOpen) {

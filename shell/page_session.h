@@ -40,6 +40,10 @@ PageOutcome RunPageFrame();
 
 bool PageSessionOpen();
 
+// Draws the running session's frames at another size from the next frame
+// on; the camera and its speeds stay. Invalid when no map is open.
+PageOutcome ResizePageFrame(const FrameChoice& frame, std::string* message);
+
 // Moves the running camera to the map's player start, as --start starts
 // it; the speeds are kept. Invalid, with the reason in *message, when there
 // is no map or it has no player start; *message may also get a warning.

@@ -71,16 +71,14 @@ void MakeRenderer(const RenderChoice& choice) {
   rendererChoice = choice;
 }
 
-// A frame that follows the window: made again when the window's drawable
-// size is not the frame's any more. False when it still fits.
+// Whether a frame that follows the window has to be made again: the
+// window's drawable size is not the frame's any more.
 bool FollowWindow() {
   if (rendererChoice.frame.kind != FrameChoice::Window) return false;
   int32_t width = 0, height = 0;
   if (!DrawableSize(&width, &height)) return false;
   FrameGeometry wanted = ChosenFrame(rendererChoice.frame, width, height);
-  if (wanted.width == renderer->frame.width && wanted.height == renderer->frame.height) return false;
-  MakeRenderer(rendererChoice);
-  return true;
+  return wanted.width != renderer->frame.width || wanted.height != renderer->frame.height;
 }
 
 // Zero-filled: when a visibility row exists the frame is not cleared, and
@@ -92,6 +90,11 @@ void SizeBackBuffer() {
 }
 
 void PrepareRenderer(const RenderChoice& choice) { MakeRenderer(choice); }
+
+void ChangeFrame(const RenderChoice& choice) {
+  MakeRenderer(choice);
+  SizeBackBuffer();
+}
 
 Renderer* CurrentRenderer() { return renderer.get(); }
 
@@ -134,7 +137,7 @@ void BeginViewer(const ViewerStart& start) {
 }
 
 bool ViewerFrame() {
-  if (FollowWindow()) SizeBackBuffer();
+  if (FollowWindow()) ChangeFrame(rendererChoice);
   const FrameGeometry& frame = renderer->frame;
   SetupView(&view, frame, camera.position, camera.angles);
   RenderFrame(renderer.get(), backBuffer.data(), rowPitch, view);

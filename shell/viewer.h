@@ -32,6 +32,10 @@ void PrepareRenderer(const RenderChoice& choice = RenderChoice{{}, 1});
 // The renderer of the loaded map (null before PrepareRenderer).
 Renderer* CurrentRenderer();
 
+// Makes the renderer again for another frame (and the running loop's back
+// buffer, cleared); the camera and its speeds stay.
+void ChangeFrame(const RenderChoice& choice);
+
 // Runs frames until Escape or capital Q is read: BeginViewer, then
 // ViewerFrame until it returns false.
 void RunViewer(const ViewerStart& start = ViewerStart{});

@@ -1,6 +1,7 @@
-// The page around the viewer: opens the demo map (or the map and view the
-// address names), maps the user opens or drops, the Start button, the camera
-// readout, and the address that follows the camera. The viewer itself, its
+// The page around the viewer: opens the demo map (or the map, size and view
+// the address names), maps the user opens or drops, the Start button, the
+// size choice, the camera readout, and the address that follows the camera
+// and the size. The viewer itself, its
 // display and its keys are the module's (vantry.js, vantry.wasm).
 'use strict';
 
@@ -11,6 +12,8 @@
   var status = document.getElementById('status');
   var fileInput = document.getElementById('open');
   var startButton = document.getElementById('start');
+  var sizeChoice = document.getElementById('size');
+  var screenBox = document.getElementById('screen');
 
   var module = null;
   var printed = [];      // lines the module printed during the current call
@@ -19,6 +22,8 @@
   var sessionCount = 0;
   var addressDue = 0;    // when the address may next be rewritten
   var addressTimer = 0;
+  var size = 'classic';  // the size choice: classic, 2, 3, 4 or fit
+  var fitted = null;     // the frame fit drew last: {width, height}
   var ErrorBanner = '************ ERROR ************';
 
   function show(text, kind) {
@@ -52,10 +57,35 @@
     context.fillRect(0, 0, canvas.width, canvas.height);
   }
 
-  // --- the address: ?map=NAME.bsp#position=X,Y,Z&angles=P,R,Y ---
+  // --- the address: ?map=NAME.bsp&size=SIZE#position=X,Y,Z&angles=P,R,Y ---
 
   // A file of the page's own folder: no folder part, not hidden.
   var MapNamePattern = /^[^\/\\.][^\/\\]*\.bsp$/i;
+  var SizeChoices = ['classic', '2', '3', '4', 'fit'];
+
+  // --- the frame's size ---
+
+  // The frame that fits the picture's box at square pixels: its size in the
+  // display's own pixels, within the limits the viewer takes.
+  function fitSize() {
+    var ratio = window.devicePixelRatio || 1;
+    var clamp = function (value, low, high) { return Math.max(low, Math.min(high, Math.round(value))); };
+    return { width: clamp(screenBox.clientWidth * ratio, 64, 7680),
+             height: clamp(screenBox.clientHeight * ratio, 64, 4320) };
+  }
+
+  // vantry_open's and vantry_resize's scale, width and height for the choice.
+  function frameArguments() {
+    if (size !== 'fit') return [size === 'classic' ? 1 : Number(size), 0, 0];
+    fitted = fitSize();
+    return [0, fitted.width, fitted.height];
+  }
+
+  function resizeFrame() {
+    if (!session || !module.ccall('vantry_running', 'number', [], [])) return;
+    var outcome = module.ccall('vantry_resize', 'number', ['number', 'number', 'number'], frameArguments());
+    if (outcome !== 0) show(module.UTF8ToString(module.ccall('vantry_message', 'number', [], [])), 'error');
+  }
 
   function viewText() {
     return module.UTF8ToString(module.ccall('vantry_view', 'number', [], []));
@@ -65,7 +95,8 @@
     addressTimer = 0;
     if (!session || !module.ccall('vantry_running', 'number', [], [])) return;
     addressDue = performance.now() + 500;
-    var address = '?map=' + encodeURIComponent(session.name) + '#' + viewText();
+    var address = '?map=' + encodeURIComponent(session.name) + (size === 'classic' ? '' : '&size=' + size) +
+                  '#' + viewText();
     // Replaced, not pushed: flying must not fill the history.
     if (location.search + location.hash !== address) history.replaceState(null, '', address);
   }
@@ -106,7 +137,7 @@
     module.FS.chdir(next.dir);
     var outcome = module.ccall('vantry_open', 'number',
       ['string', 'string', 'string', 'string', 'string', 'number', 'number', 'number'],
-      [next.name, 'palette.lmp', 'colormap.lmp', next.name, view, 1, 0, 0]);
+      [next.name, 'palette.lmp', 'colormap.lmp', next.name, view].concat(frameArguments()));
     var message = module.UTF8ToString(module.ccall('vantry_message', 'number', [], []));
     if (outcome === 3) {
       if (!session || session.dir !== next.dir) removeSession(next);
@@ -214,6 +245,24 @@
     if (module && event.dataTransfer.files.length) openFiles(event.dataTransfer.files);
   });
 
+  sizeChoice.addEventListener('change', function () {
+    size = sizeChoice.value;
+    if (module) resizeFrame();
+    addressLater();
+    focusView();
+  });
+
+  // A frame that fits the page follows the page's size.
+  var resizeTimer = 0;
+  window.addEventListener('resize', function () {
+    if (size !== 'fit' || !module) return;
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(function () {
+      var now = fitSize();
+      if (!fitted || now.width !== fitted.width || now.height !== fitted.height) resizeFrame();
+    }, 150);
+  });
+
   startButton.addEventListener('click', function () {
     focusView();
     if (!session) {
@@ -232,6 +281,14 @@
   function startPage() {
     var query = new URLSearchParams(location.search);
     var name = query.has('map') ? query.get('map') : 'demo.bsp';
+    if (query.has('size')) {
+      if (SizeChoices.indexOf(query.get('size')) < 0) {
+        show('size wants classic, 2, 3, 4 or fit, not \'' + query.get('size') + '\'', 'error');
+        return;
+      }
+      size = query.get('size');
+    }
+    sizeChoice.value = size;
     var view;
     try {
       view = decodeURIComponent(location.hash.replace(/^#/, ''));
@@ -293,7 +350,12 @@
         return out;
       },
       view: viewText,
-      mapName: function () { return session ? session.name : ''; }
+      mapName: function () { return session ? session.name : ''; },
+      // The size of the last frame shown.
+      frameSize: function () {
+        return { width: module.ccall('vantry_frame_width', 'number', [], []),
+                 height: module.ccall('vantry_frame_height', 'number', [], []) };
+      }
     };
   }
 })();

@@ -12,6 +12,30 @@ namespace {
 std::string message;
 std::string view;
 
+// The frame of scale (1..12) or, with scale 0, of width x height; false
+// with the message set when it is out of range.
+bool Frame(int scale, int width, int height, FrameChoice* frame) {
+  if (scale != 0) {
+    if (scale < MinFrameScale || scale > MaxFrameScale) {
+      message = "the scale is a whole number from 1 to 12, not " + std::to_string(scale);
+      return false;
+    }
+    frame->kind = FrameChoice::Scale;
+    frame->scale = scale;
+    return true;
+  }
+  if (width < MinFrameWidth || width > MaxFrameWidth || height < MinFrameHeight ||
+      height > MaxFrameHeight) {
+    message = "the size is W x H with W from 64 to 7680 and H from 64 to 4320, not " +
+              std::to_string(width) + " x " + std::to_string(height);
+    return false;
+  }
+  frame->kind = FrameChoice::Size;
+  frame->width = width;
+  frame->height = height;
+  return true;
+}
+
 int Code(PageOutcome outcome) {
   switch (outcome) {
     case PageOutcome::Done: return 0;
@@ -36,25 +60,16 @@ EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePat
   request.colourMapPath = colourMapPath;
   request.mapName = mapName;
   request.view = viewText;
-  if (scale != 0) {
-    if (scale < MinFrameScale || scale > MaxFrameScale) {
-      message = "the scale is a whole number from 1 to 12, not " + std::to_string(scale);
-      return Code(PageOutcome::Invalid);
-    }
-    request.frame.kind = FrameChoice::Scale;
-    request.frame.scale = scale;
-  } else {
-    if (width < MinFrameWidth || width > MaxFrameWidth || height < MinFrameHeight ||
-        height > MaxFrameHeight) {
-      message = "the size is W x H with W from 64 to 7680 and H from 64 to 4320, not " +
-                std::to_string(width) + " x " + std::to_string(height);
-      return Code(PageOutcome::Invalid);
-    }
-    request.frame.kind = FrameChoice::Size;
-    request.frame.width = width;
-    request.frame.height = height;
-  }
+  if (!Frame(scale, width, height, &request.frame)) return Code(PageOutcome::Invalid);
   return Code(OpenPageMap(request, &message));
+}
+
+// The running viewer's frames at another size (as vantry_open takes it):
+// 0 done, 3 not possible (vantry_message says why).
+EMSCRIPTEN_KEEPALIVE int vantry_resize(int scale, int width, int height) {
+  FrameChoice frame;
+  if (!Frame(scale, width, height, &frame)) return Code(PageOutcome::Invalid);
+  return Code(ResizePageFrame(frame, &message));
 }
 
 // 0 the frame ran, 1 a quit key ended the viewer, 2 a fatal report ended it.
