@@ -60,10 +60,9 @@ template <RunFunction Fill>
 void FillShortSpans(const SpanTarget& target, const SpanScratch& s, int32_t count,
                     const RunSource& source) {
   for (int32_t i = 0; i < count; ++i) {
-    const SpanRow& span = s.shortSpans[i];
-    uint8_t* line = target.pixels + static_cast<ptrdiff_t>(span.row) * target.pitch + span.firstX;
-    Fill(span.endX - span.firstX, line, source, s.shortFixedU[i], s.shortFixedV[i], s.shortUSteps[i],
-         s.shortVSteps[i]);
+    uint8_t* line = target.pixels + static_cast<ptrdiff_t>(s.shortYs[i]) * target.pitch + s.shortFirstXs[i];
+    Fill(s.shortLastXs[i] - s.shortFirstXs[i] + 1, line, source, s.shortFixedU[i], s.shortFixedV[i],
+         s.shortUSteps[i], s.shortVSteps[i]);
   }
 }
 
@@ -94,18 +93,10 @@ void DrawLongChunk(const SpanTarget& target, const SpanSource& source, const Run
 #undef VANTRY_FILL_LONG
 }
 
-// A chunk of spans of at most 16 pixels: both ends of each evaluated and its
-// steps worked out in one pass.
+// A chunk of spans of at most 16 pixels, listed: both ends of each
+// evaluated and its steps worked out in one pass.
 void DrawShortChunk(const SpanTarget& target, const SpanSource& source, const RunSource& run,
                     const Gradients& g, int32_t count, SpanScratch* s) {
-  for (int32_t i = 0; i < count; ++i) {
-    const SpanRow& span = s->shortSpans[i];
-    int32_t n = span.endX - span.firstX;
-    s->shortFirstXs[i] = span.firstX;
-    s->shortLastXs[i] = span.endX - 1;
-    s->shortYs[i] = span.row;
-    s->shortDivisors[i] = n == 1 ? 1 : n - 1;
-  }
   for (int32_t i = count; i < PaddedCount(count); ++i) {
     s->shortFirstXs[i] = s->shortLastXs[i] = s->shortYs[i] = 0;
     s->shortDivisors[i] = 1;
@@ -148,8 +139,11 @@ int64_t DrawSpans(const SpanTarget& target, const SpanSource& source, const Grad
     int32_t length = span.endX - span.firstX;
     pixels += length;
     if (length <= 16) {
-      scratch->shortSpans[shorts++] = span;
-      if (shorts == SpanChunkSpans) {
+      scratch->shortFirstXs[shorts] = span.firstX;
+      scratch->shortLastXs[shorts] = span.endX - 1;
+      scratch->shortYs[shorts] = span.row;
+      scratch->shortDivisors[shorts] = length == 1 ? 1 : length - 1;
+      if (++shorts == SpanChunkSpans) {
         DrawShortChunk(target, source, run, g, shorts, scratch);
         shorts = 0;
       }

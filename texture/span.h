@@ -72,7 +72,6 @@ struct SpanScratch {
   int32_t vSteps[Spans];
   SpanRow longSpans[SpanChunkSpans];  // the spans of more than 16 pixels, gathered
   // The spans of at most 16 pixels: one run each, both ends evaluated at once.
-  SpanRow shortSpans[SpanChunkSpans];
   int32_t shortFirstXs[Spans];
   int32_t shortLastXs[Spans];
   int32_t shortYs[Spans];

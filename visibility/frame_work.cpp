@@ -4,32 +4,64 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/fixed.h"
 #include "common/stage_clock.h"
 #include "view/clip.h"
 
 namespace {
+// Rows first .. end - 1 of the frame set to 0: one fill when they follow one
+// another without gaps.
+void ClearRows(const FrameView& frame, int32_t first, int32_t end) {
+  uint8_t* pixels = frame.target.pixels + static_cast<ptrdiff_t>(first) * frame.target.pitch;
+  if (frame.target.pitch == frame.width) {
+    std::memset(pixels, 0, static_cast<size_t>(end - first) * static_cast<size_t>(frame.width));
+    return;
+  }
+  for (int32_t r = first; r < end; ++r, pixels += frame.target.pitch) {
+    std::memset(pixels, 0, static_cast<size_t>(frame.width));
+  }
+}
+
 struct FlushJob {
   FrameWork* work;
   const FrameView* frame;
 };
 
-// Band `band` of the frame, on thread `thread`: its clear, then its faces in order.
-void FillBand(void* context, int32_t band, int32_t thread) {
+// The band handed out index-th (the dearest first), on thread `thread`: its
+// clear, then its faces in order.
+void FillBand(void* context, int32_t index, int32_t thread) {
   const FlushJob& job = *static_cast<const FlushJob*>(context);
   FrameWork& work = *job.work;
   const FrameView& frame = *job.frame;
+  int32_t band = work.bandOrder[static_cast<size_t>(index)];
   int32_t first = band * work.bandRows;
   int32_t end = std::min(first + work.bandRows, frame.height);
-  if (work.clearPending) {
-    for (int32_t r = first; r < end; ++r) {
-      std::memset(frame.target.pixels + static_cast<ptrdiff_t>(r) * frame.target.pitch, 0,
-                  static_cast<size_t>(frame.width));
-    }
-  }
+  if (work.clearPending) ClearRows(frame, first, end);
   BandScratch* scratch = &work.scratch[static_cast<size_t>(thread)];
   for (uint32_t face : work.bins[static_cast<size_t>(band)]) {
     FillFaceRows(work.faces[face], work.edges.data(), first, end, frame, scratch);
   }
+}
+
+// The bands in the order they are handed out: those whose faces cover the
+// most rows and columns first, so that the threads end close together. Any
+// order fills the same pixels.
+void OrderBands(FrameWork* work) {
+  for (int32_t b = 0; b < work->bandCount; ++b) {
+    int32_t first = b * work->bandRows;
+    int32_t end = first + work->bandRows;
+    int64_t cost = 0;
+    for (uint32_t index : work->bins[static_cast<size_t>(b)]) {
+      const FaceWork& face = work->faces[index];
+      int64_t rows = std::min(end, face.rows.end) - std::max(first, face.rows.first);
+      cost += rows * face.columns;
+    }
+    work->bandCosts[static_cast<size_t>(b)] = cost;
+    work->bandOrder[static_cast<size_t>(b)] = b;
+  }
+  std::stable_sort(work->bandOrder.begin(), work->bandOrder.end(), [work](int32_t a, int32_t b) {
+    return work->bandCosts[static_cast<size_t>(a)] > work->bandCosts[static_cast<size_t>(b)];
+  });
 }
 
 void SizeScratch(BandScratch* scratch, int32_t rows) {
@@ -49,6 +81,8 @@ void PrepareFrameWork(FrameWork* work, const FrameGeometry& frame, BandPool* poo
   work->faces.clear();
   work->edges.clear();
   work->bins.assign(static_cast<size_t>(work->bandCount), {});
+  work->bandOrder.assign(static_cast<size_t>(work->bandCount), 0);
+  work->bandCosts.assign(static_cast<size_t>(work->bandCount), 0);
   work->clearPending = false;
   int32_t threads = pool != nullptr ? pool->Threads() : 1;
   work->scratch.resize(static_cast<size_t>(threads));
@@ -62,10 +96,7 @@ void BeginFrameWork(FrameWork* work, const FrameView& frame, bool clear) {
     work->clearPending = true;  // each band clears its rows before its first face
     return;
   }
-  for (int32_t r = 0; r < frame.height; ++r) {
-    std::memset(frame.target.pixels + static_cast<ptrdiff_t>(r) * frame.target.pitch, 0,
-                static_cast<size_t>(frame.width));
-  }
+  ClearRows(frame, 0, frame.height);
 }
 
 int64_t FillFaceRows(const FaceWork& face, const PolygonEdge* edges, int32_t first, int32_t end,
@@ -95,7 +126,7 @@ void SubmitFace(FrameWork* work, const FrameView& frame, const Gradients& gradie
   BandScratch& own = work->scratch[0];
   if (work->pool == nullptr) {
     PolygonEdge edges[ClipListSize];
-    FaceWork face{gradients, source, 0, 0, {}};
+    FaceWork face{gradients, source, 0, 0, {}, 0};
     face.edgeCount = SetUpPolygonEdges(n, list, frame.height, edges, &face.rows);
     if (timed) {
       uint64_t ticks = StageClockNow() - start;
@@ -107,8 +138,14 @@ void SubmitFace(FrameWork* work, const FrameView& frame, const Gradients& gradie
   }
   size_t firstEdge = work->edges.size();
   work->edges.resize(firstEdge + static_cast<size_t>(n));
-  FaceWork face{gradients, source, static_cast<int32_t>(firstEdge), 0, {}};
+  FaceWork face{gradients, source, static_cast<int32_t>(firstEdge), 0, {}, 0};
   face.edgeCount = SetUpPolygonEdges(n, list, frame.height, work->edges.data() + firstEdge, &face.rows);
+  int32_t left = list[0]->screenX, right = left;
+  for (int32_t i = 1; i < n; ++i) {
+    left = std::min(left, list[i]->screenX);
+    right = std::max(right, list[i]->screenX);
+  }
+  face.columns = std::clamp((WrapSub(right, left) >> 16) + 1, int32_t{0}, frame.width);
   work->edges.resize(firstEdge + static_cast<size_t>(face.edgeCount));
   if (face.rows.first < face.rows.end) {
     uint32_t index = static_cast<uint32_t>(work->faces.size());
@@ -128,6 +165,7 @@ void SubmitFace(FrameWork* work, const FrameView& frame, const Gradients& gradie
 void FlushFrameWork(FrameWork* work, const FrameView& frame) {
   if (work->pool == nullptr || (work->faces.empty() && !work->clearPending)) return;
   StageScope timing(Stage::Bands);
+  OrderBands(work);
   FlushJob job{work, &frame};
   work->pool->Run(work->bandCount, FillBand, &job);
   for (std::vector<uint32_t>& bin : work->bins) bin.clear();

@@ -28,6 +28,7 @@ struct FaceWork {
   int32_t firstEdge;  // its edges in FrameWork::edges
   int32_t edgeCount;
   PolygonRows rows;
+  int32_t columns;  // how many columns its outline spans: what a row of it may cost
 };
 
 // A filling thread's working storage and its counts, summed after a frame.
@@ -46,6 +47,8 @@ struct FrameWork {
   std::vector<FaceWork> faces;
   std::vector<PolygonEdge> edges;
   std::vector<std::vector<uint32_t>> bins;  // per band: its faces in painter's order
+  std::vector<int32_t> bandOrder;           // the bands, dearest first, as they are handed out
+  std::vector<int64_t> bandCosts;
   bool clearPending = false;                // bands still to be cleared to 0 before drawing
   std::vector<BandScratch> scratch;         // per thread; [0] the submitting thread's
   BandPool* pool = nullptr;                 // null: one thread, faces filled as submitted
