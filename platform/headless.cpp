@@ -41,7 +41,12 @@ void ShowFrame(const ShownFrame& frame) {
 
 void PrepareWindow(int32_t, int32_t, int32_t, int32_t) {}
 
-bool DrawableSize(int32_t*, int32_t*) { return false; }
+bool DrawableSize(int32_t* width, int32_t* height) {
+  if (display.drawableWidth <= 0 || display.drawableHeight <= 0) return false;
+  *width = display.drawableWidth;
+  *height = display.drawableHeight;
+  return true;
+}
 
 bool KeyAvailable() { return !display.keys.empty(); }
 

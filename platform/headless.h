@@ -22,6 +22,10 @@ struct HeadlessDisplay {
   std::deque<uint8_t> keys;
   std::string caption;  // the latest SetCaption
   int captionUpdates = 0;
+  // The drawable size DrawableSize reports (none while either is 0), for
+  // frames that follow a window.
+  int32_t drawableWidth = 0;
+  int32_t drawableHeight = 0;
   // Called after each ShowFrame with the 0-based index of the frame.
   std::function<void(int frame)> onShow;
 };

@@ -52,7 +52,9 @@ TEST(VantryBench, BadOptionsExitTwoWithOneLine) {
   BENCH_OR_SKIP();
   std::string folder = TemporaryFolder("options");
   const char* const cases[] = {"",          "--frames 1 a.bsp", "--repeat 0 a.bsp", "--repeat",
-                               "--bogus a.bsp", "a.bsp b.bsp",   "--keys 'a\\' a.bsp"};
+                               "--bogus a.bsp", "a.bsp b.bsp",   "--keys 'a\\' a.bsp",
+                               "--scale 0 a.bsp", "--size 1920x a.bsp", "--scale 2 --size 640x480 a.bsp",
+                               "--threads 0 a.bsp"};
   for (const char* arguments : cases) {
     Result r = RunBench(folder, arguments);
     EXPECT_EQ(r.status, 2) << arguments;
