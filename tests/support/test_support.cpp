@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -144,6 +145,30 @@ Flight SharedFlight(const std::string& mapPath) {
 }
 
 void MakeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
+
+FifoReader::FifoReader(const std::string& path) {
+  read_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  hold_ = read_ >= 0 ? open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+  EXPECT_GE(hold_, 0) << "cannot open both ends of " << path;
+  if (hold_ < 0) return;
+  fcntl(read_, F_SETFL, fcntl(read_, F_GETFL) & ~O_NONBLOCK);
+  thread_ = std::thread([this] {
+    uint8_t buffer[4096];
+    for (ssize_t n; (n = read(read_, buffer, sizeof buffer)) > 0;) bytes_.insert(bytes_.end(), buffer, buffer + n);
+  });
+}
+
+std::vector<uint8_t> FifoReader::Received() {
+  if (hold_ >= 0) close(hold_);
+  hold_ = -1;
+  if (thread_.joinable()) thread_.join();
+  return bytes_;
+}
+
+FifoReader::~FifoReader() {
+  Received();
+  if (read_ >= 0) close(read_);
+}
 
 bool MakeNullDevice(const std::string& path) {
   return geteuid() == 0 && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;

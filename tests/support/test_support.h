@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "map/map_data.h"
@@ -81,5 +82,23 @@ std::string TemporaryFolder(const std::string& name);
 // character devices with /dev/null's and /dev/full's numbers (only as root;
 // false when they cannot be made, and the caller skips).
 void MakeFifo(const std::string& path);
+
+// A reader on the FIFO at path from construction on, so that a program
+// writing into it finds a reader; Received waits for the writers to finish
+// and returns every byte that came through.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path);
+  ~FifoReader();
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+  std::vector<uint8_t> Received();
+
+ private:
+  int read_ = -1;
+  int hold_ = -1;  // a write end of its own, so the reader sees no end before the program opens it
+  std::vector<uint8_t> bytes_;
+  std::thread thread_;
+};
 bool MakeNullDevice(const std::string& path);
 bool MakeFullDevice(const std::string& path);

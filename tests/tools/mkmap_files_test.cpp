@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -142,11 +141,15 @@ TEST(MkMapFiles, WritesThroughLinksAndIntoFifosAndDevicesWithoutReplacingThem) {
   EXPECT_EQ(FolderListing(dir + "/maps"), std::vector<std::string>{"room.bsp"});
 
   MakeFifo(dir + "/fifo");
-  std::vector<uint8_t> received;
-  std::thread reader([&] { received = ReadFileBytes(dir + "/fifo"); });
-  EXPECT_EQ(MkMapIn(dir, "room.layout fifo", &output), 0) << output;
-  reader.join();
-  EXPECT_EQ(received, map);
+  // No reader: refused at once (after the build), not blocked for ever.
+  EXPECT_EQ(MkMapIn(dir, "room.layout fifo", &output), 1);
+  const std::string refusal = "vantry-mkmap: cannot write fifo: it is a FIFO with no reader\n";
+  EXPECT_EQ(output.substr(output.size() - std::min(output.size(), refusal.size())), refusal) << output;
+  {
+    FifoReader reader(dir + "/fifo");
+    EXPECT_EQ(MkMapIn(dir, "room.layout fifo", &output), 0) << output;
+    EXPECT_EQ(reader.Received(), map);
+  }
   struct stat info;
   ASSERT_EQ(lstat((dir + "/fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));

@@ -95,9 +95,23 @@ TEST(MkPalette, HelpAndErrors) {
   std::string folder = TemporaryFolder("blocked");
   WriteFileBytes(folder + "/file", {1});
   EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder + "/file"), &output), 1);
-  EXPECT_EQ(output, "vantry-mkpalette: cannot make the folder " + folder + "/file: Not a directory\n");
+  EXPECT_EQ(output, "vantry-mkpalette: cannot make the folder " + folder + "/file: it is not a folder\n");
+  std::filesystem::create_symlink("nowhere", folder + "/dangling");
+  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder + "/dangling"), &output), 1);
+  EXPECT_EQ(output, "vantry-mkpalette: cannot make the folder " + folder +
+                        "/dangling: it is a symbolic link to nowhere, which does not exist\n");
   // An empty name would mean the current folder.
   EXPECT_EQ(RunCommand("cd " + Quote(folder) + " && " + Quote(MkPalettePath()) + " ''", &output), 1);
   EXPECT_EQ(output, "vantry-mkpalette: cannot write into '': the folder name is empty\n");
   EXPECT_FALSE(std::filesystem::exists(folder + "/palette.lmp"));
+}
+
+// The second file fails: the first is not left behind either.
+TEST(MkPalette, AFailedWriteLeavesNeitherFile) {
+  std::string folder = TemporaryFolder("full");
+  std::filesystem::create_symlink("/dev/full", folder + "/colormap.lmp");
+  std::string output;
+  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder), &output), 1);
+  EXPECT_EQ(output, "vantry-mkpalette: cannot write " + folder + "/colormap.lmp: No space left on device\n");
+  EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"colormap.lmp"});
 }

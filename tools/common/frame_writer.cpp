@@ -5,19 +5,39 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/output_file.h"
 #include "platform/platform.h"
 
 namespace {
-bool WritePng(std::FILE* file, const uint8_t* pixels, const DacState& dac) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
+// libpng's own reports, kept for the one line the caller prints instead of
+// going to standard error.
+struct PngReport {
+  std::string message;
+  int writeErrno = 0;
+};
+
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  PngReport* report = static_cast<PngReport*>(png_get_error_ptr(png));
+  report->writeErrno = errno;
+  report->message = message != nullptr ? message : "";
+  png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// "" when written, else why not.
+std::string WritePng(std::FILE* file, const uint8_t* pixels, const DacState& dac) {
+  PngReport report;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, PngError, PngWarning);
+  if (png == nullptr) return "the PNG encoder could not start";
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    std::string reason = report.writeErrno != 0 ? std::strerror(report.writeErrno) : "the PNG encoder failed";
+    return report.message.empty() ? reason : reason + " (libpng: " + report.message + ")";
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -35,16 +55,23 @@ bool WritePng(std::FILE* file, const uint8_t* pixels, const DacState& dac) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return "";
 }
 
-bool WritePpm(std::FILE* file, const uint8_t* pixels, const DacState& dac) {
+// "" when written, else why not.
+std::string WritePpm(std::FILE* file, const uint8_t* pixels, const DacState& dac) {
   std::fprintf(file, "P6\n%d %d\n255\n", ScreenWidth, ScreenHeight);
   std::vector<uint8_t> rgb(static_cast<size_t>(ScreenBytes) * 3);
   for (int i = 0; i < ScreenBytes; ++i) {
     for (int c = 0; c < 3; ++c) rgb[3 * i + c] = DacTo8Bit(dac.entries[pixels[i]][c]);
   }
-  return std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
+  if (std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size()) return "";
+  return std::strerror(errno);
+}
+
+std::string WriteRaw(std::FILE* file, const uint8_t* pixels) {
+  if (std::fwrite(pixels, 1, ScreenBytes, file) == ScreenBytes) return "";
+  return std::strerror(errno);
 }
 }  // namespace
 
@@ -70,21 +97,24 @@ const char* FrameExtension(FrameFormat format) {
   return "raw";
 }
 
+bool WriteFrameTo(OutputFile* file, FrameFormat format, const uint8_t* pixels, const DacState& dac,
+                  std::string* error) {
+  std::string failure;
+  switch (format) {
+    case FrameFormat::Png: failure = WritePng(file->Stream(), pixels, dac); break;
+    case FrameFormat::Raw: failure = WriteRaw(file->Stream(), pixels); break;
+    case FrameFormat::Ppm: failure = WritePpm(file->Stream(), pixels, dac); break;
+  }
+  if (!failure.empty()) {
+    file->Discard();
+    *error = "cannot write " + file->Path() + ": " + failure;
+    return false;
+  }
+  return file->Finish(error);
+}
+
 bool WriteFrame(const std::string& path, FrameFormat format, const uint8_t* pixels,
                 const DacState& dac, std::string* error) {
   OutputFile file(path);
-  if (!file.Open(error)) return false;
-  bool ok = false;
-  switch (format) {
-    case FrameFormat::Png: ok = WritePng(file.Stream(), pixels, dac); break;
-    case FrameFormat::Raw: ok = std::fwrite(pixels, 1, ScreenBytes, file.Stream()) == ScreenBytes; break;
-    case FrameFormat::Ppm: ok = WritePpm(file.Stream(), pixels, dac); break;
-  }
-  if (!ok) {
-    int reason = errno;
-    file.Discard();
-    *error = "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : "the encoder failed");
-    return false;
-  }
-  return file.Commit(error);
+  return file.Open(error) && WriteFrameTo(&file, format, pixels, dac, error) && file.Place(error);
 }
