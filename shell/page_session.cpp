@@ -75,7 +75,7 @@ bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error
     } else if (!part.empty()) {
       *error = (name == "position" || name == "angles")
                    ? std::string(name) + " is given twice"
-                   : "unknown part '" + std::string(part) + "' (position=X,Y,Z&angles=P,R,Y)";
+                   : "unknown part '" + ShownValue(part) + "' (position=X,Y,Z&angles=P,R,Y)";
       return false;
     }
   }

@@ -29,7 +29,7 @@ int RunVantry(const RunOptions& options) {
   EnterGraphicsMode();
   std::vector<std::string> colourWarnings;
   LoadPaletteAndColourMap(options.palettePath.c_str(), options.colourMapPath.c_str(),
-                          &colourWarnings);
+                          &colourWarnings, options.colourReasons);
   for (const std::string& line : colourWarnings) Warn(options.programName, line);
   PrepareRenderer();
   RunViewer(start);
@@ -71,6 +71,7 @@ int VantryMain(int argc, char** argv) {
     options.mapPath = argv[1];
     return RunVantry(options);
   }
+  options.colourReasons = true;
   CommandLine line{"vantry", "[options] <bspfile>", About, {}, Keys};
   StartChoice choice;
   AddStartOptions(&line, &options, &choice);

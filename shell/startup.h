@@ -15,6 +15,9 @@ struct RunOptions {
   ViewerStart start;
   bool mapStart = false;  // start at the map's player start instead
   const char* programName = "vantry";  // in warnings and refusals on standard error
+  // A colour file that cannot be read is reported with the reason; the
+  // viewer given the map alone keeps its plain report.
+  bool colourReasons = false;
 };
 
 // Runs the whole sequence; returns the exit status: 0, or 1 when --start

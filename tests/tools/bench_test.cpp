@@ -52,7 +52,8 @@ TEST(VantryBench, BadOptionsExitTwoWithOneLine) {
   BENCH_OR_SKIP();
   std::string folder = TemporaryFolder("options");
   const char* const cases[] = {"",          "--frames 1 a.bsp", "--repeat 0 a.bsp", "--repeat",
-                               "--bogus a.bsp", "a.bsp b.bsp",   "--keys 'a\\' a.bsp"};
+                               "--bogus a.bsp", "a.bsp b.bsp",   "--keys 'a\\' a.bsp",
+                               "--keys '\\e' a.bsp", "--keys 'wQ,d' a.bsp"};
   for (const char* arguments : cases) {
     Result r = RunBench(folder, arguments);
     EXPECT_EQ(r.status, 2) << arguments;

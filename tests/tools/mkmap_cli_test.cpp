@@ -9,12 +9,13 @@
 
 #include "tests/support/test_support.h"
 #include "tests/tools/mkmap_test_support.h"
+#include "tools/mkmap/layout.h"
 #include "tools/mkmap/progress_line.h"
 
 namespace {
 struct BadLayout {
-  const char* text;
-  const char* message;
+  std::string text;
+  std::string message;
 };
 
 const BadLayout badLayouts[] = {
@@ -32,6 +33,14 @@ const BadLayout badLayouts[] = {
     {"box 0 0 0 99999 256 256\n", "bad.layout:1: box coordinate 99999 is outside -16384..16384"},
     {"box 0 0 0 2.5 256 256\n", "bad.layout:1: box coordinates must be whole numbers, got 2.5"},
     {"box 0 0 0 256 256 x\n", "bad.layout:1: box: 'x' is not a number"},
+    {"box 0 0 0 256 256 0x100\n", "bad.layout:1: box: '0x100' is not a number"},
+    {"box 0 0 0 256 256 +256\n", "bad.layout:1: box: '+256' is not a number"},
+    // A bad token is quoted by its start only.
+    {"box 0 0 0 256 256 " + std::string(100000, '9') + "\n",
+     "bad.layout:1: box: '" + std::string(80, '9') + "...' is not a number\n"},
+    // Lines may end in a lone CR.
+    {"box 0 0 0 256 256 256\rwindow 1 2 3\r", "bad.layout:2: unknown word 'window'"},
+    {"box 0 0 0 256 256 256\r\n\r\nwindow 1 2 3\r\n", "bad.layout:3: unknown word 'window'"},
     {"# nothing but a comment\n", "bad.layout: no box: nothing is open"},
     // A UTF-8 byte-order mark is skipped: the first line is read as a box.
     {"\xef\xbb\xbf" "box 0 0 0 256 256 256\nwindow 1 2 3\n", "bad.layout:2: unknown word 'window'"},
@@ -125,15 +134,35 @@ TEST(MkMapProgram, ProgressLineIsRewrittenInPlaceErasedAndOnlyOnATerminal) {
 TEST(MkMapProgram, BadLayoutLineNamesFileAndLineAndWritesNothing) {
   for (const BadLayout& bad : badLayouts) {
     std::string folder = TemporaryFolder("bad");
-    std::vector<uint8_t> text(bad.text, bad.text + std::string(bad.text).size());
-    WriteFileBytes(folder + "/bad.layout", text);
+    WriteFileBytes(folder + "/bad.layout", TextBytes(bad.text));
     std::string output;
     int status = RunCommand("cd " + Quote(folder) + " && " + Quote(MkMapPath()) + " bad.layout out.bsp", &output);
-    EXPECT_EQ(status, 1) << bad.text;
-    EXPECT_EQ(output.rfind("vantry-mkmap: " + std::string(bad.message), 0), 0u) << "got: " << output;
+    EXPECT_EQ(status, 1) << bad.message;
+    EXPECT_EQ(output.rfind("vantry-mkmap: " + bad.message, 0), 0u) << "got: " << output.substr(0, 300);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-    EXPECT_TRUE(FolderHoldsOnly(folder, "bad.layout")) << bad.text;
+    EXPECT_TRUE(FolderHoldsOnly(folder, "bad.layout")) << bad.message;
   }
+}
+
+// Line ends of every kind, and numbers in the options' decimal syntax,
+// denormals among them.
+TEST(MkMapLayout, ReadsEveryLineEndAndEveryDecimalNumber) {
+  Layout layout;
+  std::string error;
+  ASSERT_TRUE(ParseLayout("box 0 0 0 256 256 256\rlight 1e2 .5 5. 3E+2\r\nstart 1e-310 -0 128\nambient 7",
+                          "ends.layout", &layout, &error))
+      << error;
+  ASSERT_EQ(layout.lights.size(), 1u);
+  EXPECT_EQ(layout.lights[0].line, 2);
+  EXPECT_EQ(layout.lights[0].position[0], 100);
+  EXPECT_EQ(layout.lights[0].position[1], 0.5);
+  EXPECT_EQ(layout.lights[0].position[2], 5);
+  EXPECT_EQ(layout.lights[0].intensity, 300);
+  EXPECT_EQ(layout.startLine, 3);
+  EXPECT_GT(layout.start[0], 0);
+  EXPECT_LT(layout.start[0], 1e-300);
+  EXPECT_EQ(layout.ambientLine, 4);
+  EXPECT_EQ(layout.ambient, 7);
 }
 
 TEST(MkMapProgram, ExistingOutputSurvivesAFailedBuild) {

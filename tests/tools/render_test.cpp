@@ -136,8 +136,15 @@ TEST_F(Render, BadOptionsAndMissingFiles) {
       {"--out " + dir + " --palette " + dir + "/none.lmp " + dir + "/room.bsp", 1,
        "vantry-render: the camera starts at 500.0,240.0,100.0, in solid space or outside the map; "
        "--start puts it at the map's player start\n"
-       "Error (MAIN line 110): Couldn't read " + dir + "/none.lmp\n\n"},
+       "Error (MAIN line 110): Couldn't read " + dir + "/none.lmp: No such file or directory\n\n"},
+      // The tools say why a colour file cannot be read.
+      {"--out " + dir + " --position 128,40,128 --palette " + dir + " " + dir + "/room.bsp", 1,
+       "Error (MAIN line 110): Couldn't read " + dir + ": is a folder, not a file\n\n"},
+      {"--out " + dir + " --position 128,40,128 --palette " + dir + "/palette.lmp --colormap " + dir +
+           "/fifo.lmp " + dir + "/room.bsp",
+       1, "Error (MAIN line 115): Couldn't read " + dir + "/fifo.lmp: is a FIFO, not a regular file\n\n"},
   };
+  MakeFifo(dir + "/fifo.lmp");
   for (const Case& c : cases) {
     Result r = RunTool(c.arguments);
     EXPECT_EQ(r.status, c.status) << c.arguments;

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
                           [&](std::string_view v, std::string* e) {
                             if (ParseWholeNumber(v, 1, 1000, &repeat)) return true;
                             *e = "--repeat wants a whole number from 1 to 1000, not '" +
-                                 std::string(v) + "'";
+                                 ShownValue(v) + "'";
                             return false;
                           }});
   line.options.push_back({"--json", nullptr, "machine-readable output: one JSON object",
@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
   if (!problem.empty()) return UsageError(Program, problem);
   if (options.frames < 2) {
     return UsageError(Program, "--frames must be at least 2: the clock starts at the first present");
+  }
+  // A quit key in the first group ends the loop after one frame.
+  if (!options.keyGroups.empty() && options.keyGroups[0].find_first_of("\x1bQ") != std::string::npos) {
+    return UsageError(Program, "--keys quits at the first frame; nothing would be measured (the clock starts "
+                               "at the first present)");
   }
 
   BenchSummary summary;
@@ -93,10 +98,8 @@ int main(int argc, char** argv) {
     if (RunVantry(options.run) != 0) return 1;
     record.afterRun = CurrentStageTimes();
     if (record.frames < 2) {
-      std::fprintf(stderr,
-                   "vantry-bench: the key script quit after %d frame%s; nothing to measure\n",
-                   record.frames, record.frames == 1 ? "" : "s");
-      return 1;
+      return UsageError(Program, "the key script quit after " + std::to_string(record.frames) +
+                                     " frame; nothing to measure");
     }
     // Where the camera started, whatever chose it.
     for (int k = 0; k < 3; ++k) summary.position[k] = record.startPosition[k];

@@ -35,7 +35,7 @@ bool ParseKeyGroups(std::string_view text, std::vector<std::string>* groups, std
       } else if (e == ',' || e == '\\') {
         groups->back().push_back(e);
       } else {
-        *error = std::string("--keys has an unknown escape \\") + e;
+        *error = "--keys has an unknown escape \\" + ShownValue(std::string(1, e));
         return false;
       }
     } else {
@@ -47,12 +47,13 @@ bool ParseKeyGroups(std::string_view text, std::vector<std::string>* groups, std
 
 void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFrames) {
   options->frames = defaultFrames;
+  options->run.colourReasons = true;
   line->options.push_back({"--frames", "N",
                            "frames to present (default " + std::to_string(defaultFrames) + ")",
                            [=](std::string_view v, std::string* e) {
                              long frames;
                              if (!ParseWholeNumber(v, 1, MaxFrames, &frames)) {
-                               *e = "--frames wants a whole number from 1, not '" + std::string(v) + "'";
+                               *e = "--frames wants a whole number from 1, not '" + ShownValue(v) + "'";
                                return false;
                              }
                              options->frames = static_cast<int>(frames);

@@ -162,7 +162,7 @@ CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
                           [=](std::string_view v, std::string* e) {
                             out->gif = v == "gif";
                             if (out->gif || ParseFrameFormat(std::string(v), &out->format)) return true;
-                            *e = "--format wants png, raw, ppm or gif, not '" + std::string(v) + "'";
+                            *e = "--format wants png, raw, ppm or gif, not '" + ShownValue(v) + "'";
                             return false;
                           }});
   line.options.push_back({"--fps", "N",
@@ -174,7 +174,7 @@ CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
                             if (!ParseWholeNumber(v, 1, 50, &fps)) {
                               *e = "--fps wants a whole number 1..50 (GIF viewers slow faster "
                                    "animations down to 10 frames a second), not '" +
-                                   std::string(v) + "'";
+                                   ShownValue(v) + "'";
                               return false;
                             }
                             out->fps = static_cast<int>(fps);
