@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 #include "common/fatal.h"
@@ -35,6 +36,15 @@ std::string mapName;  // the readout keeps a pointer to it
 void EndSession() {
   sessionOpen = false;
   LeaveGraphicsMode();
+}
+
+// An exception that is not a fatal report (out of memory, say) ends the
+// session the same way, with what it says.
+PageOutcome EndOnFault(const char* what, std::string* message) {
+  EndSession();
+  *message = std::string("the viewer stopped on a fault (") + what + ")";
+  std::fflush(stdout);
+  return PageOutcome::Fault;
 }
 
 // The shortest decimal that reads back (as --position reads it: a double,
@@ -104,13 +114,20 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
     EndSession();
     std::fflush(stdout);
     return PageOutcome::Refused;
+  } catch (const std::exception& e) {
+    return EndOnFault(e.what(), message);
+  } catch (...) {
+    return EndOnFault("an unknown exception", message);
   }
   sessionOpen = true;
   std::fflush(stdout);  // a version warning ends without a line end
   return PageOutcome::Done;
 }
 
-PageOutcome RunPageFrame() {
+PageOutcome RunPageFrame(std::string* message) {
+  std::string ignored;
+  if (message == nullptr) message = &ignored;
+  message->clear();
   if (!sessionOpen) return PageOutcome::Quit;
   FatalUnwinds unwinds;
   try {
@@ -118,6 +135,10 @@ PageOutcome RunPageFrame() {
   } catch (const PageFatal&) {
     EndSession();
     return PageOutcome::Refused;
+  } catch (const std::exception& e) {
+    return EndOnFault(e.what(), message);
+  } catch (...) {
+    return EndOnFault("an unknown exception", message);
   }
   EndSession();
   return PageOutcome::Quit;

@@ -31,12 +31,15 @@ TEST(ReadRegularFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     EXPECT_FALSE(ReadRegularFile(c.path, 100, &bytes, &error));
     EXPECT_EQ(error, c.error);
   }
-  if (MakeNullDevice(dir + "/null")) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_FALSE(ReadRegularFile(dir + "/null", 100, &bytes, &error));
-    EXPECT_EQ(error, "cannot read " + dir + "/null: is a device, not a regular file");
-  }
+}
+
+TEST(ReadRegularFile, RefusesADevice) {
+  std::string dir = TemporaryFolder("in");
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/null"));
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(ReadRegularFile(dir + "/null", 100, &bytes, &error));
+  EXPECT_EQ(error, "cannot read " + dir + "/null: is a device, not a regular file");
 }
 
 TEST(ReadRegularFile, ReadsUpToTheBoundAndRefusesMore) {
@@ -48,11 +51,17 @@ TEST(ReadRegularFile, ReadsUpToTheBoundAndRefusesMore) {
   EXPECT_EQ(bytes, TextBytes("0123456789"));
   EXPECT_FALSE(ReadRegularFile(dir + "/ten", 9, &bytes, &error));
   EXPECT_EQ(error, "cannot read " + dir + "/ten: it is 10 bytes, more than the 9 taken");
-  if (geteuid() != 0) {  // root reads whatever the mode says
-    chmod((dir + "/ten").c_str(), 0);
-    EXPECT_FALSE(ReadRegularFile(dir + "/ten", 10, &bytes, &error));
-    EXPECT_EQ(error, "cannot read " + dir + "/ten: Permission denied");
-  }
+}
+
+TEST(ReadRegularFile, GivesTheSystemsReasonForAFileItMayNotRead) {
+  NOT_ROOT_OR_SKIP();
+  std::string dir = TemporaryFolder("in");
+  WriteFileBytes(dir + "/ten", TextBytes("0123456789"));
+  chmod((dir + "/ten").c_str(), 0);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(ReadRegularFile(dir + "/ten", 10, &bytes, &error));
+  EXPECT_EQ(error, "cannot read " + dir + "/ten: Permission denied");
 }
 
 TEST(ReadFixedSizeFile, ShortFilesAreZeroFilledAndTheirLengthTold) {
@@ -169,12 +178,17 @@ TEST(OutputFile, WritesThroughLinksAndIntoDevicesAndFifosWithoutReplacingThem) {
   EXPECT_EQ(read(ends[0], piped, sizeof piped), 5);
   close(ends[0]);
   EXPECT_STREQ(piped, "piped");
+}
 
-  if (MakeNullDevice(dir + "/null")) {
-    ASSERT_TRUE(WriteWholeFile(dir + "/null", "gone", 4, &error)) << error;
-    ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISCHR(info.st_mode));
-  }
+TEST(OutputFile, WritesIntoADeviceWithoutReplacingIt) {
+  std::string dir = TemporaryFolder("out");
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/null"));
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(dir + "/null", "gone", 4, &error)) << error;
+  struct stat info;
+  ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(FolderListing(dir), std::vector<std::string>{"null"});
 }
 
 TEST(OutputSet, AppearsTogetherOrLeavesNothingNotEvenTheFoldersItMade) {

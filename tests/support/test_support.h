@@ -2,6 +2,8 @@
 // ending the process, the shared maps, and small maps built in code.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -77,6 +79,18 @@ int RunCommand(const std::string& command, std::string* output);
 // A fresh empty folder for the calling test, in the build folder's
 // test-scratch/.
 std::string TemporaryFolder(const std::string& name);
+
+// Skips the calling test, visibly, unless the device could be made (device
+// nodes can only be made as root), or when it runs as root, who reads and
+// writes any file whatever its mode says.
+#define DEVICE_OR_SKIP(made)                                                              \
+  do {                                                                                  \
+    if (!(made)) GTEST_SKIP() << "device nodes can only be made as root";                 \
+  } while (0)
+#define NOT_ROOT_OR_SKIP()                                                                \
+  do {                                                                                  \
+    if (geteuid() == 0) GTEST_SKIP() << "as root every file can be read, whatever its mode"; \
+  } while (0)
 
 // Special files in a scratch folder, for the file-handling tests: a FIFO, and
 // character devices with /dev/null's and /dev/full's numbers (only as root;

@@ -84,21 +84,30 @@ TEST(MkMapFiles, UnreadableInputsAreRefusedWithTheReasonBeforeAnythingBlocks) {
     EXPECT_EQ(MkMapIn(dir, c.arguments, &output), 1) << c.arguments;
     EXPECT_EQ(output, "vantry-mkmap: " + c.message + "\n");
   }
-  // Devices such as /dev/zero would be read without end.
-  if (MakeZeroDevice(dir + "/zero")) {
-    std::string output;
-    EXPECT_EQ(MkMapIn(dir, "zero x.bsp", &output), 1);
-    EXPECT_EQ(output, "vantry-mkmap: cannot read zero: is a device, not a regular file\n");
-    EXPECT_EQ(MkMapIn(dir, "--palette zero room.layout x.bsp", &output), 1);
-    EXPECT_EQ(output, "vantry-mkmap: cannot read zero: is a device, not a regular file\n");
-  }
-  if (geteuid() != 0) {  // root reads whatever the mode says
-    chmod((dir + "/room.layout").c_str(), 0);
-    std::string output;
-    EXPECT_EQ(MkMapIn(dir, "room.layout x.bsp", &output), 1);
-    EXPECT_EQ(output, "vantry-mkmap: cannot read room.layout: Permission denied\n");
-    chmod((dir + "/room.layout").c_str(), 0644);
-  }
+  EXPECT_FALSE(fs::exists(dir + "/x.bsp"));
+}
+
+// Devices such as /dev/zero would be read without end.
+TEST(MkMapFiles, ADeviceIsNoLayoutAndNoPalette) {
+  std::string dir = TemporaryFolder("device");
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
+  DEVICE_OR_SKIP(MakeZeroDevice(dir + "/zero"));
+  std::string output;
+  EXPECT_EQ(MkMapIn(dir, "zero x.bsp", &output), 1);
+  EXPECT_EQ(output, "vantry-mkmap: cannot read zero: is a device, not a regular file\n");
+  EXPECT_EQ(MkMapIn(dir, "--palette zero room.layout x.bsp", &output), 1);
+  EXPECT_EQ(output, "vantry-mkmap: cannot read zero: is a device, not a regular file\n");
+  EXPECT_FALSE(fs::exists(dir + "/x.bsp"));
+}
+
+TEST(MkMapFiles, ALayoutItMayNotReadGivesTheSystemsReason) {
+  NOT_ROOT_OR_SKIP();
+  std::string dir = TemporaryFolder("mode");
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
+  chmod((dir + "/room.layout").c_str(), 0);
+  std::string output;
+  EXPECT_EQ(MkMapIn(dir, "room.layout x.bsp", &output), 1);
+  EXPECT_EQ(output, "vantry-mkmap: cannot read room.layout: Permission denied\n");
   EXPECT_FALSE(fs::exists(dir + "/x.bsp"));
 }
 
@@ -154,14 +163,20 @@ TEST(MkMapFiles, WritesThroughLinksAndIntoFifosAndDevicesWithoutReplacingThem) {
   ASSERT_EQ(lstat((dir + "/fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
-  std::vector<std::string> expected{"fifo", "link.bsp", "maps", "plain.bsp", "room.layout"};
-  if (MakeNullDevice(dir + "/null")) {
-    EXPECT_EQ(MkMapIn(dir, "room.layout null", &output), 0) << output;
-    ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISCHR(info.st_mode));
-    expected.insert(expected.begin() + 3, "null");
-  }
-  EXPECT_EQ(FolderListing(dir), expected);  // no temporary file left anywhere
+  // No temporary file left anywhere.
+  EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"fifo", "link.bsp", "maps", "plain.bsp", "room.layout"}));
+}
+
+TEST(MkMapFiles, WritesIntoADeviceWithoutReplacingIt) {
+  std::string dir = TemporaryFolder("device");
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/null"));
+  std::string output;
+  EXPECT_EQ(MkMapIn(dir, "room.layout null", &output), 0) << output;
+  struct stat info;
+  ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"null", "room.layout"}));
 }
 
 TEST(MkPaletteFiles, WritesThroughLinksAndLeavesDevicesInPlace) {
@@ -170,17 +185,13 @@ TEST(MkPaletteFiles, WritesThroughLinksAndLeavesDevicesInPlace) {
   fs::create_directory(dir + "/out");
   WriteFileBytes(dir + "/real/palette.lmp", {1});
   fs::create_symlink("../real/palette.lmp", dir + "/out/palette.lmp");
-  bool device = MakeNullDevice(dir + "/out/colormap.lmp");
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/out/colormap.lmp"));
   std::string output;
   ASSERT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(dir + "/out"), &output), 0) << output;
   EXPECT_TRUE(fs::is_symlink(dir + "/out/palette.lmp"));
   EXPECT_EQ(ReadFileBytes(dir + "/real/palette.lmp").size(), 768u);
   struct stat info;
   ASSERT_EQ(lstat((dir + "/out/colormap.lmp").c_str(), &info), 0);
-  if (device) {
-    EXPECT_TRUE(S_ISCHR(info.st_mode));
-  } else {
-    EXPECT_EQ(info.st_size, 16384);
-  }
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
   EXPECT_EQ(FolderListing(dir + "/out"), (std::vector<std::string>{"colormap.lmp", "palette.lmp"}));
 }

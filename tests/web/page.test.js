@@ -26,6 +26,7 @@ const demoDir = path.join(hostBuild || '', 'demo');
 
 let work;     // this run's files: the second map, colour files, native frames
 let server;
+let faultServer;  // the page with the test build's module, whose faces can be made to fault
 let browser;
 
 function run(program, args, options = {}) {
@@ -119,12 +120,14 @@ before(async () => {
   fs.mkdirSync(path.join(work, 'short'));
   fs.writeFileSync(path.join(work, 'short/palette.lmp'), Buffer.alloc(100, 7));
   server = await serveFolders([pageDir, work]);
+  faultServer = await serveFolders([path.join(webBuild, 'page-faults'), pageDir, work]);
   browser = await launchBrowser();
 });
 
 after(async () => {
   if (browser) await browser.close();
   if (server) await server.close();
+  if (faultServer) await faultServer.close();
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
@@ -267,6 +270,16 @@ test('an address names the map and the view it opens at; a bad value is reported
     ['?map=demo.bsp#zoom=2', 'unknown part \'zoom=2\' (position=X,Y,Z&angles=P,R,Y)'],
     ['?map=..%2Fdemo.bsp', 'map wants the name of a .bsp file beside the page, not \'../demo.bsp\''],
     ['?map=missing.bsp', 'missing.bsp: not found beside the page (404 Not Found)'],
+    // Control characters are shown escaped, long values by their start only.
+    ['?map=%00.bsp', 'map wants the name of a .bsp file beside the page, not \'\\x00.bsp\''],
+    ['?map=demo.bsp#position=1,2,' + '9'.repeat(3000),
+     `position wants X,Y,Z: three numbers of at most 1e9 in size, not '1,2,${'9'.repeat(76)}...'`],
+    ['?map=demo.bsp#zoom=%0a' + 'x'.repeat(100),
+     `unknown part 'zoom=\\x0a${'x'.repeat(71)}...' (position=X,Y,Z&angles=P,R,Y)`],
+    // A megabyte of address is not read at all.
+    ['?map=demo.bsp#position=' + '1'.repeat(1 << 20),
+     `The address is ${(1 << 20) + 23} characters long, more than the 4096 the page reads: ` +
+     `'?map=demo.bsp#position=${'1'.repeat(57)}...'`],
   ];
   for (const [address, message] of bad) {
     const shown = await openPage(browser, `${server.url}index.html${address}`);
@@ -274,4 +287,49 @@ test('an address names the map and the view it opens at; a bad value is reported
     assert.equal(await shown.evaluate(() => window.vantryPage.running()), false, address);
     await shown.close();
   }
+});
+
+test('a fault in the module ends the map with a one-line report, and the next map opens afresh '
+     + 'with the native first frame', async () => {
+  const page = await openPage(browser, `${faultServer.url}index.html?map=two.bsp`);
+  await holdFrames(page);
+  const colours = demoColours();
+  const faults = [[1, /^two\.bsp: the viewer stopped on a fault \(memory access out of bounds\); open a map to go on\.$/],
+                  [2, /^demo\.bsp: the viewer stopped on a fault \(std::bad_alloc\); open a map to go on\.$/]];
+  for (const [kind, report] of faults) {
+    assert.equal(await page.evaluate((k) => window.vantryPage.faultInNextFace(k), kind), true);
+    assert.equal(await page.evaluate(() => window.vantryPage.step(1)), false);
+    const shown = await status(page);
+    assert.match(shown.text, report);
+    assert.equal(shown.kind, 'error');
+    assert.deepEqual(await page.evaluate(() => ({
+      running: window.vantryPage.running(),
+      mapName: document.getElementById('map-name').textContent,
+      readout: document.getElementById('readout').textContent,
+    })), { running: false, mapName: '', readout: '' });
+    // The next map, in a fresh module.
+    await page.evaluate(() => window.vantryPage.ready());
+    const next = kind === 1 ? 'demo.bsp' : 'two.bsp';
+    const file = kind === 1 ? path.join(demoDir, 'demo.bsp') : path.join(work, 'two.bsp');
+    await page.evaluate(() => window.vantryPage.pause());
+    await (await page.$('#open')).uploadFile(file);
+    await page.waitForFunction((name) => window.vantryPage.mapName() === name && window.vantryPage.running(),
+                               {}, next);
+    await page.evaluate(() => window.vantryPage.step(1));
+    assert.deepEqual(await status(page), { text: '', kind: '' });
+    assertSameFrame(await pageFrame(page), nativeFrame({ map: file, ...colours }), `${next} after the fault`);
+    // The camera readout is the new map's, from the new module.
+    await page.waitForFunction((name) => document.getElementById('readout').textContent.startsWith(name + '  '),
+                               { timeout: 20000 }, next);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the page\'s own module has no fault hook', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  assert.equal(await page.evaluate(() => window.vantryPage.faultInNextFace(1)), false);
+  assert.equal(await page.evaluate(() => window.vantryPage.step(2)), true);
+  await page.close();
 });
