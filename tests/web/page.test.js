@@ -113,6 +113,12 @@ before(async () => {
   // A damaged map: the demo map cut short.
   const demo = fs.readFileSync(path.join(demoDir, 'demo.bsp'));
   fs.writeFileSync(path.join(work, 'broken.bsp'), demo.subarray(0, 5000));
+  // The demo map with a vertex that is not finite: refused, with its values in the report.
+  const infinite = Buffer.from(demo);
+  const vertices = infinite.readInt32LE(4 + 8 * 3);
+  infinite.writeFloatLE(-Infinity, vertices + 12);
+  infinite.writeFloatLE(NaN, vertices + 16);
+  fs.writeFileSync(path.join(work, 'infinite.bsp'), infinite);
   // The demo map stamped with another version, and a palette cut short.
   const older = Buffer.from(demo);
   older.writeInt32LE(28, 0);
@@ -213,14 +219,20 @@ test('a map given to the file input opens with its own colour files, and Start g
 test('a damaged map shows its one-line report, and a second map then opens', async () => {
   const page = await openPage(browser, `${server.url}index.html`);
   await holdFrames(page);
-  await uploadAndStep(page, [path.join(work, 'broken.bsp')], 'broken.bsp');
-  const native = run(render, ['--out', path.join(work, 'broken-frames'), 'broken.bsp'], { cwd: work });
-  assert.equal(native.status, 1, native.output);
-  const report = native.output.split('\n').filter((line) => line !== '' && !line.includes('*** ERROR ***'));
-  assert.equal(report.length, 1, native.output);
-  assert.deepEqual(await status(page), { text: report[0], kind: 'error' });
-  assert.equal(await page.evaluate(() => window.vantryPage.running()), false);
-  assert.equal(await page.evaluate(() => document.getElementById('map-name').textContent), '');
+  for (const name of ['broken.bsp', 'infinite.bsp']) {
+    const native = run(render, ['--out', path.join(work, 'broken-frames'), name], { cwd: work });
+    assert.equal(native.status, 1, native.output);
+    const report = native.output.split('\n').filter((line) => line !== '' && !line.includes('*** ERROR ***'));
+    assert.equal(report.length, 1, native.output);
+    await uploadAndStep(page, [path.join(work, name)], name);
+    // The second report replaces the first once the file is read.
+    await page.waitForFunction((text) => document.getElementById('status').textContent === text, {}, report[0])
+      .catch(() => {});
+    assert.deepEqual(await status(page), { text: report[0], kind: 'error' }, name);
+    assert.equal(await page.evaluate(() => window.vantryPage.running()), false);
+    assert.equal(await page.evaluate(() => document.getElementById('map-name').textContent), '');
+  }
+  assert.match((await status(page)).text, /^LoadBSPFile: vertex 1 is not finite \(-inf, nan, /);
 
   // The second map is dropped on the page.
   await page.evaluate(async () => {
