@@ -6,13 +6,14 @@
 # make install  builds and installs the programs, the demo map and the manual pages under
 #               PREFIX (default /usr/local)
 # make package  builds a Debian package in build/release/package/
+# make fuzz     runs each fuzzer for FUZZ_SECONDS (default 1800) in build/fuzz
 # make web      builds the viewer's web page in build/web/page (emscripten)
 # make serve    serves that page on 127.0.0.1 (PORT, default 8000)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: deps release run test check install package web serve clean
+.PHONY: deps release run test check fuzz install package web serve clean
 
 deps:
 	@./scripts/install-deps
@@ -41,6 +42,12 @@ test: deps
 	cmake --build build/sanitize -j $(JOBS)
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
 	./bench/fuzz-run 60
+
+# The test run gives each fuzzer a minute; this is for longer runs. What the
+# fuzzers find stays in build/fuzz/fuzz-corpus for the next run.
+FUZZ_SECONDS ?= 1800
+fuzz: deps
+	./bench/fuzz-run $(FUZZ_SECONDS)
 
 check:
 	cmake -S . -B build/dev

@@ -76,8 +76,15 @@ void LoadPaletteAndColourMap(const char* palettePath, const char* colourMapPath,
   LoadColourMap(colourMap);
 }
 
+namespace {
+uint64_t presentStart = 0;
+}  // namespace
+
+uint64_t PresentStartTicks() { return presentStart; }
+
 void PresentFrame(const uint8_t* backBuffer) {
   StageScope timing(Stage::Present);
+  presentStart = timing.StartTicks();
   std::memcpy(VideoMemory(), backBuffer, ScreenBytes);
   ShowVideoMemory();
 }

@@ -30,3 +30,8 @@ void LoadPaletteAndColourMap(const char* palettePath = "palette.lmp",
 
 // Copies the 64000-byte back buffer to the screen in one block.
 void PresentFrame(const uint8_t* backBuffer);
+
+// The stage clock's reading when the latest present began (0 with stage
+// timing off): what a hook inside the present needs to tell the part of
+// it that came before the hook.
+uint64_t PresentStartTicks();

@@ -1,6 +1,7 @@
 // vantry-bench: option errors, a refused map, the frame counts it reports,
 // its header and spread, stage times that are never negative, and that stage
-// timing leaves the drawn frames unchanged.
+// timing leaves the drawn frames unchanged. The figures' arithmetic is
+// checked on made-up runs in bench_figures_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -147,8 +148,9 @@ TEST(VantryBench, TableHasOneColumnForOneRunAndThreeForSeveral) {
       << three.out;
 }
 
-// A short run once reported a negative remainder: the first present, which
-// first touches its memory, was counted among the stages but not the frames.
+// The stage figures are printed as measured (a negative one would show a
+// stage counted twice or outside the interval): none is below zero in a
+// real run either. Memory is each run's own.
 TEST(VantryBench, NoStageTimeIsNegativeAndMemoryIsReported) {
   BENCH_OR_SKIP();
   std::string folder = RoomFolder("stages");
@@ -175,8 +177,9 @@ TEST(VantryBench, NoStageTimeIsNegativeAndMemoryIsReported) {
     EXPECT_GT(bytes, 0);
     EXPECT_LE(bytes, 16 * 1048576);
   }
-  for (double kib : JsonValues(r.out, "peakRssKiB")) EXPECT_GT(kib, 1000);
-  for (double kib : JsonValues(r.out, "peakRssGrowthKiB")) EXPECT_GE(kib, 0);
+  std::vector<double> peaks = JsonValues(r.out, "peakRssKiB");
+  ASSERT_EQ(peaks.size(), 8u) << r.out;
+  for (double kib : peaks) EXPECT_GT(kib, 1000);
 }
 
 TEST(VantryBench, StageTimingLeavesFramesUnchanged) {
