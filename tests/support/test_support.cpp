@@ -105,6 +105,29 @@ int RunCommand(const std::string& command, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+ProgramRun RunSplit(const std::string& command) {
+  std::string dir = TemporaryFolder("streams");
+  ProgramRun run;
+  // Braces keep the streams apart from the merge RunCommand adds.
+  run.status = RunCommand("{ " + command + " >" + ShellQuote(dir + "/out") + " 2>" + ShellQuote(dir + "/err") + "; }",
+                          nullptr);
+  std::vector<uint8_t> out = ReadFileBytes(dir + "/out");
+  std::vector<uint8_t> err = ReadFileBytes(dir + "/err");
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+std::string BuiltProgram(const std::string& relativePath) {
+  return std::string(VANTRY_BINARY_DIR) + "/" + relativePath;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string TemporaryFolder(const std::string& name) {
   const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
   // Inside the build folder: test runs of other build folders (another clone,

@@ -76,6 +76,23 @@ Flight SharedFlight(const std::string& mapPath);
 // returns its exit status (-1 when it did not exit normally).
 int RunCommand(const std::string& command, std::string* output);
 
+// What a program printed, its two streams apart, and its exit status (-1
+// when it did not exit normally).
+struct ProgramRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+// Runs a shell command with its standard output and error kept apart.
+ProgramRun RunSplit(const std::string& command);
+
+// A program of this build by its path in the build folder
+// ("tools/bench/vantry-bench").
+std::string BuiltProgram(const std::string& relativePath);
+
+// text inside single quotes, for the shell.
+std::string ShellQuote(const std::string& text);
+
 // A fresh empty folder for the calling test, in the build folder's
 // test-scratch/.
 std::string TemporaryFolder(const std::string& name);

@@ -3,12 +3,10 @@
 // timing leaves the drawn frames unchanged. The figures' arithmetic is
 // checked on made-up runs in bench_figures_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,29 +15,12 @@
 #include "tests/support/test_support.h"
 
 namespace {
-std::string BenchPath() { return std::string(VANTRY_BINARY_DIR) + "/tools/bench/vantry-bench"; }
+std::string BenchPath() { return BuiltProgram("tools/bench/vantry-bench"); }
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using Result = ProgramRun;
 
 Result RunBench(const std::string& folder, const std::string& arguments) {
-  std::string out = folder + "/stdout.txt";
-  std::string err = folder + "/stderr.txt";
-  std::string command = "cd '" + folder + "' && '" + BenchPath() + "' " + arguments + " >'" + out +
-                        "' 2>'" + err + "'";
-  int raw = std::system(command.c_str());
-  int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return {status, ReadText(out), ReadText(err)};
+  return RunSplit("cd " + ShellQuote(folder) + " && " + ShellQuote(BenchPath()) + " " + arguments);
 }
 
 // The tool is built with everything else; a partial build skips these tests.

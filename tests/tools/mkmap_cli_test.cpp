@@ -67,7 +67,7 @@ bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
 
 TEST(MkMapProgram, HelpPrintsUsage) {
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --help", &output), 0);
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --help", &output), 0);
   EXPECT_NE(output.find("Usage: vantry-mkmap"), std::string::npos) << output;
   EXPECT_NE(output.find("--no-vis"), std::string::npos) << output;
 }
@@ -88,11 +88,11 @@ TEST(MkMapProgram, UsageErrorsExitWithStatus2) {
   };
   for (const Case& c : cases) {
     std::string output;
-    EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + c.arguments, &output), 2) << c.arguments;
+    EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " " + c.arguments, &output), 2) << c.arguments;
     EXPECT_EQ(output, c.message);
   }
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --version", &output), 0);
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --version", &output), 0);
   EXPECT_EQ(output.rfind("vantry-mkmap ", 0), 0u) << output;
 }
 
@@ -136,7 +136,7 @@ TEST(MkMapProgram, BadLayoutLineNamesFileAndLineAndWritesNothing) {
     std::string folder = TemporaryFolder("bad");
     WriteFileBytes(folder + "/bad.layout", TextBytes(bad.text));
     std::string output;
-    int status = RunCommand("cd " + Quote(folder) + " && " + Quote(MkMapPath()) + " bad.layout out.bsp", &output);
+    int status = RunCommand("cd " + ShellQuote(folder) + " && " + ShellQuote(MkMapPath()) + " bad.layout out.bsp", &output);
     EXPECT_EQ(status, 1) << bad.message;
     EXPECT_EQ(output.rfind("vantry-mkmap: " + bad.message, 0), 0u) << "got: " << output.substr(0, 300);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
@@ -170,7 +170,7 @@ TEST(MkMapProgram, ExistingOutputSurvivesAFailedBuild) {
   WriteFileBytes(folder + "/bad.layout", {'b', 'o', 'x', '\n'});
   WriteFileBytes(folder + "/out.bsp", {1, 2, 3});
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(folder + "/bad.layout") + " " + Quote(folder + "/out.bsp"), &output), 1);
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " " + ShellQuote(folder + "/bad.layout") + " " + ShellQuote(folder + "/out.bsp"), &output), 1);
   EXPECT_EQ(ReadFileBytes(folder + "/out.bsp"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
@@ -178,9 +178,9 @@ TEST(MkMapProgram, BuildsTheSameBytesEveryTime) {
   std::string folder = TemporaryFolder("twice");
   std::string layout = std::string(VANTRY_SOURCE_DIR) + "/assets/demo.layout";
   std::string output;
-  ASSERT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(layout) + " " + Quote(folder + "/a.bsp"), &output), 0) << output;
+  ASSERT_EQ(RunCommand(ShellQuote(MkMapPath()) + " " + ShellQuote(layout) + " " + ShellQuote(folder + "/a.bsp"), &output), 0) << output;
   EXPECT_NE(output.find("a.bsp: "), std::string::npos) << output;
-  ASSERT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet " + Quote(layout) + " " + Quote(folder + "/b.bsp"), &output), 0)
+  ASSERT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --quiet " + ShellQuote(layout) + " " + ShellQuote(folder + "/b.bsp"), &output), 0)
       << output;
   EXPECT_EQ(output, "");
   std::vector<uint8_t> a = ReadFileBytes(folder + "/a.bsp");
@@ -206,8 +206,8 @@ TEST(MkMapProgram, PaletteOptionMatchesTexturesToAnotherPalette) {
   for (int c = 0; c < 3; ++c) palette[3 * 7 + c] = 128;
   WriteFileBytes(folder + "/grey.lmp", palette);
   std::string output;
-  std::string command = Quote(MkMapPath()) + " --quiet --palette " + Quote(folder + "/grey.lmp") + " " +
-                        Quote(folder + "/room.layout") + " " + Quote(folder + "/room.bsp");
+  std::string command = ShellQuote(MkMapPath()) + " --quiet --palette " + ShellQuote(folder + "/grey.lmp") + " " +
+                        ShellQuote(folder + "/room.layout") + " " + ShellQuote(folder + "/room.bsp");
   ASSERT_EQ(RunCommand(command, &output), 0) << output;
   std::string report;
   ASSERT_EQ(LoadBytesCapturing(ReadFileBytes(folder + "/room.bsp"), &report), 0) << report;
@@ -219,8 +219,8 @@ TEST(MkMapProgram, PaletteOptionMatchesTexturesToAnotherPalette) {
     for (uint32_t i = 0; i < head.width * head.height; ++i) ASSERT_TRUE(texels[i] == 7 || texels[i] == 0) << t;
   }
   WriteFileBytes(folder + "/short.lmp", {1, 2, 3});
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --palette " + Quote(folder + "/short.lmp") + " " +
-                           Quote(folder + "/room.layout") + " " + Quote(folder + "/other.bsp"),
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --palette " + ShellQuote(folder + "/short.lmp") + " " +
+                           ShellQuote(folder + "/room.layout") + " " + ShellQuote(folder + "/other.bsp"),
                        &output),
             1);
   EXPECT_NE(output.find("short.lmp is 3 bytes, not 768"), std::string::npos) << output;

@@ -22,7 +22,7 @@ const std::string roomLayout = "box 0 0 0 256 256 128\nlight 128 128 64 200\n";
 
 // Runs vantry-mkmap in dir; a FIFO that blocked it would end it after 20 s.
 int MkMapIn(const std::string& dir, const std::string& arguments, std::string* output) {
-  return RunCommand("cd " + Quote(dir) + " && timeout 20 " + Quote(MkMapPath()) + " --quiet " + arguments, output);
+  return RunCommand("cd " + ShellQuote(dir) + " && timeout 20 " + ShellQuote(MkMapPath()) + " --quiet " + arguments, output);
 }
 
 // A character device with /dev/zero's numbers, made only as root.
@@ -187,7 +187,7 @@ TEST(MkPaletteFiles, WritesThroughLinksAndLeavesDevicesInPlace) {
   fs::create_symlink("../real/palette.lmp", dir + "/out/palette.lmp");
   DEVICE_OR_SKIP(MakeNullDevice(dir + "/out/colormap.lmp"));
   std::string output;
-  ASSERT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(dir + "/out"), &output), 0) << output;
+  ASSERT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " " + ShellQuote(dir + "/out"), &output), 0) << output;
   EXPECT_TRUE(fs::is_symlink(dir + "/out/palette.lmp"));
   EXPECT_EQ(ReadFileBytes(dir + "/real/palette.lmp").size(), 768u);
   struct stat info;

@@ -67,13 +67,13 @@ DemoFiles BuildDemoFiles(const std::string& folder) {
   DemoFiles files{folder, folder + "/demo.bsp", folder + "/demo-novis.bsp"};
   std::string layout = std::string(VANTRY_SOURCE_DIR) + "/assets/demo.layout";
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet " + Quote(layout) + " " + Quote(files.withRows), &output), 0)
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --quiet " + ShellQuote(layout) + " " + ShellQuote(files.withRows), &output), 0)
       << output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet --no-vis " + Quote(layout) + " " + Quote(files.withoutRows),
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --quiet --no-vis " + ShellQuote(layout) + " " + ShellQuote(files.withoutRows),
                        &output),
             0)
       << output;
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder), &output), 0) << output;
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " " + ShellQuote(folder), &output), 0) << output;
   return files;
 }
 }  // namespace
