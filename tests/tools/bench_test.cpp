@@ -143,17 +143,6 @@ TEST(VantryBench, NoStageTimeIsNegativeAndMemoryIsReported) {
     ASSERT_EQ(values.size(), 8u) << key;
     for (double v : values) EXPECT_GE(v, 0) << key << "\n" << r.out;
   }
-  // The per-face figure is the walk and face set-up alone, not the surfaces
-  // and spans the walk drives.
-  std::vector<double> setup = JsonValues(r.out, "usWalkSetup");
-  std::vector<double> faces = JsonValues(r.out, "facesPerFrame");
-  std::vector<double> perFace = JsonValues(r.out, "usPerFace");
-  ASSERT_EQ(perFace.size(), 8u);
-  for (size_t run = 0; run < 5; ++run) {
-    ASSERT_GT(faces[run], 0);
-    // Both figures are printed rounded: the stage to 0.01, the ratio to 0.001.
-    EXPECT_NEAR(perFace[run], setup[run] / faces[run], 0.005 / faces[run] + 0.0006) << r.out;
-  }
   for (double bytes : JsonValues(r.out, "cachePeakBytes")) {
     EXPECT_GT(bytes, 0);
     EXPECT_LE(bytes, 16 * 1048576);

@@ -165,6 +165,36 @@ TEST(MkMapLayout, ReadsEveryLineEndAndEveryDecimalNumber) {
   EXPECT_EQ(layout.ambient, 7);
 }
 
+// The layout's limits, at the bound and one past it.
+TEST(MkMapLayout, LimitsHoldAtTheirBounds) {
+  struct Case {
+    std::string line;
+    std::string error;  // "" when the line is taken
+  } cases[] = {
+      {"box -16384 0 0 16384 256 256", ""},
+      {"box -16385 0 0 16384 256 256", "limits.layout:1: box coordinate -16385 is outside -16384..16384"},
+      {"box 0 0 0 16385 256 256", "limits.layout:1: box coordinate 16385 is outside -16384..16384"},
+      {"ambient 255", ""},
+      {"ambient 0", ""},
+      {"ambient 256", "limits.layout:1: ambient must be a whole number 0..255, got 256"},
+      {"ambient -1", "limits.layout:1: ambient must be a whole number 0..255, got -1"},
+      {"light 10 10 10 10000", ""},
+      {"light 10 10 10 10000.5", "limits.layout:1: light intensity must be above 0 and at most 10000, got 10000.5"},
+      {"light 10 10 10 0", "limits.layout:1: light intensity must be above 0 and at most 10000, got 0"},
+      {"light 16384 10 10 5", ""},
+      {"light 16385 10 10 5", "limits.layout:1: light coordinate 16385 is outside -16384..16384"},
+      {"start 0 0 -16384", ""},
+      {"start 0 0 -16385", "limits.layout:1: start coordinate -16385 is outside -16384..16384"},
+  };
+  for (const Case& c : cases) {
+    Layout layout;
+    std::string error;
+    bool taken = ParseLayout(c.line + "\nbox 0 0 0 256 256 256\n", "limits.layout", &layout, &error);
+    EXPECT_EQ(taken, c.error.empty()) << c.line << ": " << error;
+    EXPECT_EQ(error, c.error) << c.line;
+  }
+}
+
 TEST(MkMapProgram, ExistingOutputSurvivesAFailedBuild) {
   std::string folder = TemporaryFolder("keep");
   WriteFileBytes(folder + "/bad.layout", {'b', 'o', 'x', '\n'});

@@ -250,6 +250,42 @@ test('a damaged map shows its one-line report, and a second map then opens', asy
   await page.close();
 });
 
+test('what is given to the file input or dropped is checked before anything opens', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  fs.writeFileSync(path.join(work, 'notes.txt'), 'notes');
+  const cases = [
+    [[path.join(work, 'notes.txt')], 'Open a .bsp map file (with its palette.lmp and colormap.lmp if it has its own).',
+     'error', 'demo.bsp'],
+    [[path.join(work, 'two.bsp'), path.join(work, 'v28.bsp')], 'Open one .bsp map at a time.', 'error', 'demo.bsp'],
+    [[path.join(work, 'two.bsp'), path.join(work, 'notes.txt')], 'Not used: notes.txt', 'warning', 'two.bsp'],
+  ];
+  for (const [files, text, kind, mapName] of cases) {
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+    for (const how of ['input', 'drop']) {
+      if (how === 'input') {
+        await (await page.$('#open')).uploadFile(...files);
+      } else {
+        const dropped = files.map((file) => ({ name: path.basename(file), bytes: [...fs.readFileSync(file)] }));
+        await page.evaluate((list) => {
+          const transfer = new DataTransfer();
+          for (const f of list) transfer.items.add(new File([new Uint8Array(f.bytes)], f.name));
+          document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, dropped);
+      }
+      await page.waitForFunction((t) => document.getElementById('status').textContent === t, {}, text).catch(() => {});
+      assert.deepEqual(await status(page), { text, kind }, `${how}: ${files.map((f) => path.basename(f))}`);
+      assert.equal(await page.evaluate(() => window.vantryPage.mapName()), mapName, how);
+    }
+  }
+  // Start with no map on screen.
+  await uploadAndStep(page, [path.join(work, 'broken.bsp')], 'broken.bsp');
+  await page.click('#start');
+  assert.deepEqual(await status(page), { text: 'Open a map first.', kind: 'error' });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('a map of another version shows the whole warning, which stays out of the next report; '
      + 'a palette of the wrong size is warned of', async () => {
   const page = await openPage(browser, `${server.url}index.html`);
