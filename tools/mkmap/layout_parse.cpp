@@ -340,6 +340,7 @@ bool ParseLine(const LineContext& at, const std::string& line, Layout* layout) {
                         "' (expected box, liquid, door, wall, trigger, light, ambient or start)");
   }
   // A liquid's kind is the word after its numbers.
+  if (!NoSpacedEquals(at, words)) return false;
   std::string kind;
   double number = 0;
   if (word == "liquid" && words.size() > 1 && words.back().find('=') == std::string::npos &&
