@@ -154,10 +154,8 @@ bool ParseCorners(const LineContext& at, const std::string& word, const std::vec
 // Splits key=value options into values per allowed key (nullptr when not
 // given); each key may be given once.
 bool TakeOptions(const LineContext& at, const std::string& word, const std::vector<std::string>& options,
-                 const std::vector<std::string>& keys, std::vector<const std::string*>* values,
-                 std::vector<std::string>* given) {
+                 const std::vector<std::string>& keys, std::vector<const std::string*>* values) {
   values->assign(keys.size(), nullptr);
-  given->assign(keys.size(), "");
   for (const std::string& option : options) {
     size_t eq = option.find('=');
     std::string key = option.substr(0, eq);
@@ -171,9 +169,8 @@ bool TakeOptions(const LineContext& at, const std::string& word, const std::vect
       return Fail(at, word + ": unknown option '" + Shown(option) + "' (expected " + expected + ")");
     }
     if ((*values)[k] != nullptr) {
-      return Fail(at, word + ": " + key + " given twice ('" + Shown((*given)[k]) + "' and '" + Shown(option) + "')");
+      return Fail(at, word + ": " + key + " given twice ('" + Shown(*(*values)[k]) + "' and '" + Shown(option) + "')");
     }
-    (*given)[k] = option;
     (*values)[k] = &option;
   }
   return true;
@@ -199,8 +196,7 @@ bool ParseBox(const LineContext& at, const std::vector<double>& numbers,
   if (!ParseCorners(at, "box", numbers, box.min, box.max)) return false;
   for (int s = 0; s < 3; ++s) box.textures[s] = DefaultTextureKind(s);
   std::vector<const std::string*> values;
-  std::vector<std::string> given;
-  if (!TakeOptions(at, "box", options, {"floor", "wall", "ceiling"}, &values, &given)) return false;
+  if (!TakeOptions(at, "box", options, {"floor", "wall", "ceiling"}, &values)) return false;
   for (int surface = 0; surface < 3; ++surface) {
     if (values[surface] != nullptr && !TextureOption(at, "box", *values[surface], &box.textures[surface])) {
       return false;
@@ -237,11 +233,10 @@ bool ParseModel(const LineContext& at, const std::string& word, const std::vecto
                         " doors, walls and triggers");
   }
   std::vector<const std::string*> values;
-  std::vector<std::string> given;
   if (word == "trigger") {
     model.kind = ModelTrigger;
     model.texture = TriggerTexture;
-    if (!TakeOptions(at, word, options, {"class"}, &values, &given)) return false;
+    if (!TakeOptions(at, word, options, {"class"}, &values)) return false;
     std::string name = values[0] != nullptr ? OptionValue(*values[0]) : "multiple";
     if (name.compare(0, 8, "trigger_") == 0) name = name.substr(8);
     bool plain = !name.empty();
@@ -259,7 +254,7 @@ bool ParseModel(const LineContext& at, const std::string& word, const std::vecto
   model.texture = FindTextureKind(door ? "metal" : "stone");
   std::vector<std::string> keys = {"texture"};
   if (door) keys.push_back("angle");
-  if (!TakeOptions(at, word, options, keys, &values, &given)) return false;
+  if (!TakeOptions(at, word, options, keys, &values)) return false;
   if (values[0] != nullptr && !TextureOption(at, word, *values[0], &model.texture)) return false;
   if (door && values[1] != nullptr) {
     std::string angle = OptionValue(*values[1]);
