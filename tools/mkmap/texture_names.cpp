@@ -35,10 +35,8 @@ int FirstKindOf(int s) {
   return kind;
 }
 
-bool Selectable(int kind) { return kind < 8 || kind == SkyTexture || kind >= FirstAnimatedTexture; }
+bool Selectable(int kind) { return kind < WallTextureCount || kind == SkyTexture || kind >= FirstAnimatedTexture; }
 }  // namespace
-
-static_assert(AnimatedTextureCount == 4 + 2 + 10 + 10, "the animated sets' frames");
 
 const char* TextureKindName(int kind) {
   if (kind < FirstAnimatedTexture) return fixedNames[kind];
@@ -54,13 +52,16 @@ int FindTextureKind(const std::string& name) {
 
 std::string TextureKindList() {
   std::string list;
-  for (int i = 0; i < 8; ++i) list += std::string(fixedNames[i]) + ", ";
+  for (int i = 0; i < WallTextureCount; ++i) list += std::string(fixedNames[i]) + ", ";
   list += "sky; animated:";
   for (int s = 0; s < AnimatedSetCount; ++s) {
     const AnimatedSet& set = AnimatedSets[s];
     list += std::string(s > 0 ? "," : "") + " +0" + set.name + " .. +" + static_cast<char>('0' + set.frames - 1) +
-            set.name + " (+a" + set.name + " .. +" + static_cast<char>('a' + set.alternateFrames - 1) + set.name +
-            " alternate)";
+            set.name;
+    if (set.alternateFrames > 0) {
+      list += std::string(" (+a") + set.name + " .. +" + static_cast<char>('a' + set.alternateFrames - 1) + set.name +
+              " alternate)";
+    }
   }
   return list;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+inline constexpr int WallTextureCount = 8;  // brick .. marble
 inline constexpr int SkyTexture = 8;
 inline constexpr int WaterTexture = 9;
 inline constexpr int SlimeTexture = 10;
@@ -27,7 +28,11 @@ struct AnimatedSet {
 };
 inline constexpr AnimatedSet AnimatedSets[] = {{"panel", 4, 2}, {"arrows", 10, 10}};
 inline constexpr int AnimatedSetCount = sizeof AnimatedSets / sizeof AnimatedSets[0];
-inline constexpr int AnimatedTextureCount = 4 + 2 + 10 + 10;
+inline constexpr int AnimatedTextureCount = [] {
+  int count = 0;
+  for (const AnimatedSet& set : AnimatedSets) count += set.frames + set.alternateFrames;
+  return count;
+}();
 
 inline constexpr int TextureKindCount = FirstAnimatedTexture + AnimatedTextureCount;
 
