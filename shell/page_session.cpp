@@ -6,6 +6,7 @@
 
 #include "common/fatal.h"
 #include "map/loader.h"
+#include "shell/camera_readout.h"
 #include "shell/display.h"
 #include "shell/start_options.h"
 #include "shell/start_point.h"
@@ -35,19 +36,6 @@ std::string mapName;  // the readout keeps a pointer to it
 void EndSession() {
   sessionOpen = false;
   LeaveGraphicsMode();
-}
-
-// The shortest decimal that reads back (as --position reads it: a double,
-// then rounded to f32) as v: the fewest decimal places, or 9 significant
-// digits for values too small for that.
-std::string ShortestDecimal(float v) {
-  char text[64];
-  for (int places = 0; places <= 9; ++places) {
-    std::snprintf(text, sizeof text, "%.*f", places, static_cast<double>(v));
-    if (static_cast<float>(std::strtod(text, nullptr)) == v) return text;
-  }
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-  return text;
 }
 
 std::string InOpenSpaceWarning(const float position[3]) {
@@ -144,7 +132,5 @@ PageOutcome MovePageCameraToMapStart(std::string* message) {
 
 std::string PageViewText() {
   const CameraState& camera = Camera();
-  return "position=" + ShortestDecimal(camera.position[0]) + "," + ShortestDecimal(camera.position[1]) +
-         "," + ShortestDecimal(camera.position[2]) + "&angles=" + std::to_string(camera.angles.pitch) +
-         "," + std::to_string(camera.angles.roll) + "," + std::to_string(camera.angles.yaw);
+  return ExactViewText(camera.position, camera.angles);
 }

@@ -50,11 +50,11 @@ void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice
                              options->mapStart = true;
                              return true;
                            }});
-  line->options.push_back({"--palette", "FILE", "default: palette.lmp in the current folder",
+  line->options.push_back({"--palette", "FILE", "default: palette.lmp of the current folder, else\nbeside the map, else of the installed share/vantry",
                            [=](std::string_view v, std::string* e) {
                              return TakeFileName(v, "--palette", &options->palettePath, e);
                            }});
-  line->options.push_back({"--colormap", "FILE", "default: colormap.lmp in the current folder",
+  line->options.push_back({"--colormap", "FILE", "default: colormap.lmp, found as palette.lmp is",
                            [=](std::string_view v, std::string* e) {
                              return TakeFileName(v, "--colormap", &options->colourMapPath, e);
                            }});

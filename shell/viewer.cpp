@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "shell/camera_readout.h"
 #include "shell/display.h"
+#include "shell/viewer_input.h"
 #include "texture/span.h"
 #include "texture/surface_cache.h"
 #include "visibility/face_draw.h"
@@ -33,13 +34,6 @@ uint16_t Turn(uint16_t angle, int16_t rate) {
   return static_cast<uint16_t>(angle + static_cast<uint16_t>(rate));
 }
 
-// position += RotateToWorld(move), component by component, stored as f32.
-void Move(float position[3], float right, float forward, float up) {
-  float move[3] = {right, forward, up};
-  RotateToWorld(move);
-  for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
-}
-
 bool SameView(const CameraState& a, const CameraState& b) {
   return a.position[0] == b.position[0] && a.position[1] == b.position[1] &&
          a.position[2] == b.position[2] && a.angles.pitch == b.angles.pitch &&
@@ -56,6 +50,12 @@ void UpdateCaption() {
 }  // namespace
 
 const CameraState& Camera() { return camera; }
+
+void MoveAlongView(float position[3], float right, float forward, float up) {
+  float move[3] = {right, forward, up};
+  RotateToWorld(move);
+  for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
+}
 
 void PrepareRenderer() {
   ResetSurfaceCache();
@@ -117,13 +117,14 @@ bool ViewerFrame() {
   while (KeyAvailable()) {
     if (!ApplyKey(camera, ReadKey())) return false;
   }
+  ApplyViewerInput(camera, mapName);
   camera.angles.pitch = Turn(camera.angles.pitch, camera.angularVelocity[0]);
   camera.angles.roll = Turn(camera.angles.roll, camera.angularVelocity[1]);
   camera.angles.yaw = Turn(camera.angles.yaw, camera.angularVelocity[2]);
   SetupView(camera.position, camera.angles);
-  Move(camera.position, camera.velocity[0], 0, 0);
-  Move(camera.position, 0, camera.velocity[1], 0);
-  Move(camera.position, 0, 0, camera.velocity[2]);
+  MoveAlongView(camera.position, camera.velocity[0], 0, 0);
+  MoveAlongView(camera.position, 0, camera.velocity[1], 0);
+  MoveAlongView(camera.position, 0, 0, camera.velocity[2]);
   return true;
 }
 

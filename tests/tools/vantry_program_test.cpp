@@ -72,7 +72,8 @@ TEST(VantryProgram, HelpListsTheOptionsAndTheKeys) {
   std::string output;
   ASSERT_EQ(RunVantryProgram("--help", &output), 0);
   for (const char* text : {"--position X,Y,Z", "--angles P,R,Y", "--start", "--palette FILE",
-                           "--colormap FILE", "Escape or Q   quit"}) {
+                           "--colormap FILE", "--shots DIR", "--mouse-speed N", "Escape or Q     quit",
+                           "Up / Down", "F12", "Alt+Enter", "positive pitch looks down"}) {
     EXPECT_NE(output.find(text), std::string::npos) << text;
   }
 }
