@@ -18,19 +18,20 @@ std::string InstalledShareFolder() {
 }
 
 std::vector<std::string> ColourFilePlaces(const std::string& name, const std::string& mapPath) {
+  std::error_code ec;
   std::vector<std::string> places = {name};
+  std::vector<fs::path> seen = {fs::weakly_canonical(fs::current_path(ec), ec)};
   std::vector<fs::path> folders;
   fs::path mapFolder = fs::path(mapPath).parent_path();
   if (!mapFolder.empty()) folders.push_back(mapFolder);
+  // Only where it exists: a program run from its build folder has none.
   std::string share = InstalledShareFolder();
-  if (!share.empty()) folders.push_back(share);
-  std::error_code ec;
+  if (!share.empty() && fs::is_directory(share, ec)) folders.push_back(share);
   for (const fs::path& folder : folders) {
-    std::string place = (folder / name).string();
-    bool repeated = std::any_of(places.begin(), places.end(), [&](const std::string& earlier) {
-      return earlier == place || fs::equivalent(earlier, place, ec);
-    });
-    if (!repeated) places.push_back(place);
+    fs::path canonical = fs::weakly_canonical(folder, ec);
+    if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;
+    seen.push_back(canonical);
+    places.push_back((folder / name).string());
   }
   return places;
 }

@@ -14,8 +14,8 @@
 // cannot be found): the folder share/vantry beside the program's bin.
 std::string InstalledShareFolder();
 
-// The places looked at for name, in order (the map's folder and the share
-// folder once each, not repeated when they are the current folder).
+// The places looked at for name, in order: the current folder, the map's
+// folder, the share folder when it exists; none of them twice.
 std::vector<std::string> ColourFilePlaces(const std::string& name, const std::string& mapPath);
 
 // The first of those places that holds a regular file, if any.

@@ -38,6 +38,19 @@ TEST(Install, PutsProgramsDemoAndManualPagesUnderThePrefixAndTheyRunFromThere) {
   std::vector<uint8_t> golden =
       ReadFileBytes(std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/demo-start.raw");
   EXPECT_EQ(ReadFileBytes(out + "/frame-0000.raw"), golden);
+  // From any other folder: the colour files beside the map, or else those
+  // of the installed share folder.
+  std::string elsewhere = TemporaryFolder("elsewhere");
+  WriteFileBytes(elsewhere + "/copy.bsp", ReadFileBytes(share + "/demo.bsp"));
+  for (const std::string& map : {share + "/demo.bsp", std::string("copy.bsp")}) {
+    std::string frames = TemporaryFolder("frames-elsewhere");
+    ASSERT_EQ(RunCommand("cd " + elsewhere + " && " + prefix + "/bin/vantry-render --format raw --out " +
+                             frames + " " + map,
+                         &output),
+              0)
+        << map << ": " << output;
+    EXPECT_EQ(ReadFileBytes(frames + "/frame-0000.raw"), golden) << map;
+  }
   std::string page;
   ASSERT_EQ(RunCommand("gzip -dc " + prefix + "/share/man/man1/vantry-render.1.gz", &page), 0);
   EXPECT_NE(page.find(".SH OPTIONS"), std::string::npos);
