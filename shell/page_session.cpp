@@ -10,6 +10,7 @@
 #include "shell/display.h"
 #include "shell/start_options.h"
 #include "shell/start_point.h"
+#include "visibility/leaf_visibility.h"
 
 namespace {
 struct PageFatal {
@@ -78,7 +79,18 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
   EndSession();
   try {
     LoadBSPFile(request.mapPath);
-    *message = InOpenSpaceWarning(start.position);
+    ViewerStart mapStart;
+    std::string noStart;
+    if (request.startInOpenSpace && request.view.empty() && !InOpenSpace(start.position) &&
+        UseMapStart(&mapStart, &noStart)) {
+      start = mapStart;
+      *message = "The default start (500, 240, 100) is in solid space or outside the map: opened at the "
+                 "map's player start";
+      std::string warning = ClosedStartWarning(start.position, true);
+      if (!warning.empty()) *message += "; " + warning;
+    } else {
+      *message = InOpenSpaceWarning(start.position);
+    }
     mapName = request.mapName != nullptr ? request.mapName : "";
     start.mapName = mapName.c_str();
     EnterGraphicsMode();
@@ -130,7 +142,12 @@ PageOutcome MovePageCameraToMapStart(std::string* message) {
   return PageOutcome::Done;
 }
 
+std::string PagePictureName() {
+  const CameraState& camera = ShownCamera();
+  return PictureFileName(mapName, camera.position, camera.angles);
+}
+
 std::string PageViewText() {
-  const CameraState& camera = Camera();
+  const CameraState& camera = ShownCamera();
   return ExactViewText(camera.position, camera.angles);
 }

@@ -21,6 +21,8 @@ int32_t rowPitch = 0;
 const char* mapName = "";
 CameraState captioned;  // the camera the display's caption shows
 bool captionShown = false;
+CameraState shown;  // the camera of the frame last presented
+bool frameShown = false;
 
 constexpr uint8_t KeyEscape = 27;
 constexpr float SpeedStep = 0.5f;
@@ -50,6 +52,8 @@ void UpdateCaption() {
 }  // namespace
 
 const CameraState& Camera() { return camera; }
+
+const CameraState& ShownCamera() { return frameShown ? shown : camera; }
 
 void MoveAlongView(float position[3], float right, float forward, float up) {
   float move[3] = {right, forward, up};
@@ -107,6 +111,7 @@ void BeginViewer(const ViewerStart& start) {
   camera.angles = start.angles;
   mapName = start.mapName != nullptr ? start.mapName : "";
   captionShown = false;
+  frameShown = false;
 }
 
 bool ViewerFrame() {
@@ -114,6 +119,8 @@ bool ViewerFrame() {
   RenderFrame(camera.position);
   UpdateCaption();
   PresentFrame(backBuffer);
+  shown = camera;
+  frameShown = true;
   while (KeyAvailable()) {
     if (!ApplyKey(camera, ReadKey())) return false;
   }
@@ -137,4 +144,5 @@ void RunViewer(const ViewerStart& start) {
 void PlaceCamera(const float position[3], const CameraAngles& angles) {
   for (int i = 0; i < 3; ++i) camera.position[i] = position[i];
   camera.angles = angles;
+  frameShown = false;
 }
