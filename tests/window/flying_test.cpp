@@ -149,19 +149,27 @@ class FlyingProgram : public testing::Test {
     std::filesystem::remove_all(shots_);
   }
 
-  // The camera of the title once it has stayed the same for half a second.
-  std::string SettledCamera() {
-    std::string last, now;
+  // The camera the title shows now.
+  std::string TitleCamera() {
+    int status = 0;
+    std::string title = RunCommand("xdotool getwindowname " + id_, status);
+    size_t start = title.find("position ");
+    size_t end = title.find(" - vantry");
+    return start == std::string::npos || end == std::string::npos ? title : title.substr(start, end - start);
+  }
+
+  // The camera of the title once it differs from `before` and has then
+  // stayed the same for a second (the title follows a few times a second).
+  std::string SettledCamera(const std::string& before) {
+    Eventually([&] { return TitleCamera() != before; });
+    std::string last = TitleCamera();
     for (int i = 0; i < 60; ++i) {
-      SDL_Delay(500);
-      int status = 0;
-      now = RunCommand("xdotool getwindowname " + id_, status);
+      SDL_Delay(1000);
+      std::string now = TitleCamera();
       if (now == last) break;
       last = now;
     }
-    size_t start = now.find("position ");
-    size_t end = now.find(" - vantry");
-    return start == std::string::npos || end == std::string::npos ? now : now.substr(start, end - start);
+    return last;
   }
 
   std::string shots_;
@@ -178,19 +186,22 @@ std::vector<char> FileBytes(const std::string& path) {
 }
 
 TEST_F(FlyingProgram, DragTurnsByTheMouseSpeedAndHeldArrowsMoveOnlyWhileHeld) {
-  EXPECT_EQ(SettledCamera(), "position 500.0,240.0,100.0  angles 0,0,0");
+  const std::string start = "position 500.0,240.0,100.0  angles 0,0,0";
+  ASSERT_TRUE(Eventually([&] { return TitleCamera() == start; })) << TitleCamera();
   // 24 angle units a pixel: 30 pixels right turns 720, 10 down tilts 240.
   Tool("xdotool mousemove --window " + id_ + " 300 300 mousedown 1 mousemove --window " + id_ +
        " 315 305 mousemove --window " + id_ + " 330 310 mouseup 1");
-  EXPECT_EQ(SettledCamera(), "position 500.0,240.0,100.0  angles 240,0,720");
+  std::string turned = SettledCamera(start);
+  EXPECT_EQ(turned, "position 500.0,240.0,100.0  angles 240,0,720");
 
   Tool("xdotool keydown Up");
   SDL_Delay(300);
   Tool("xdotool keyup Up");
-  std::string moved = SettledCamera();
-  EXPECT_NE(moved, "position 500.0,240.0,100.0  angles 240,0,720");
+  std::string moved = SettledCamera(turned);
+  EXPECT_NE(moved, turned);
   EXPECT_NE(moved.find("angles 240,0,720"), std::string::npos) << moved;
-  EXPECT_EQ(SettledCamera(), moved);  // released: stays
+  SDL_Delay(500);
+  EXPECT_EQ(TitleCamera(), moved);  // released: stays
 }
 
 TEST_F(FlyingProgram, F12WritesTheFrameAsVantryRenderDoesWithTheOverlayLeftOut) {
