@@ -72,14 +72,17 @@ TEST(Package, IsADebWithTheProgramsAndTheirRuntimeLibraries) {
   ASSERT_FALSE(deb.empty()) << output;
   ASSERT_EQ(RunCommand("dpkg-deb --field " + deb + " Package Depends", &output), 0) << output;
   EXPECT_NE(output.find("Package: vantry"), std::string::npos) << output;
-  std::vector<std::string> libraries = {"libpng16", "libgif7", "libstdc++6"};
-  if (std::filesystem::exists(build + "/shell/vantry")) libraries.push_back("libsdl2");
+  std::vector<std::string> libraries = {"libpng16", "libgif7", "libstdc++6", "librsvg2"};
+  if (std::filesystem::exists(build + "/shell/vantry")) {
+    for (const char* window : {"libsdl2-2", "libsdl2-ttf", "fonts-dejavu-core"}) libraries.push_back(window);
+  }
   for (const std::string& library : libraries) {
     EXPECT_NE(output.find(library), std::string::npos) << library << " in " << output;
   }
   ASSERT_EQ(RunCommand("dpkg-deb --contents " + deb, &output), 0);
   for (const char* file : {"./usr/bin/vantry-render", "./usr/share/vantry/demo.bsp",
-                           "./usr/share/man/man1/vantry-render.1.gz"}) {
+                           "./usr/share/man/man1/vantry-render.1.gz", "./usr/share/doc/vantry/copyright",
+                           "./usr/share/doc/vantry/LICENSE"}) {
     EXPECT_NE(output.find(file), std::string::npos) << file;
   }
 }
