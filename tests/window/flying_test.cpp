@@ -22,22 +22,6 @@
 #include "tests/window/x_server.h"
 
 namespace {
-std::string Tool(const std::string& command) {
-  int status = 0;
-  std::string output = RunCommand(command, status);
-  EXPECT_EQ(status, 0) << command;
-  return output;
-}
-
-template <class Condition>
-bool Eventually(Condition condition) {
-  for (int i = 0; i < 3000; ++i) {
-    if (condition()) return true;
-    SDL_Delay(10);
-  }
-  return condition();
-}
-
 std::string FirstWindow(const std::string& pattern) {
   int status = 0;
   std::istringstream lines(RunCommand("xdotool search --name '" + pattern + "' 2>/dev/null", status));
