@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/command_line.h"
 #include "common/fatal.h"
@@ -126,5 +127,9 @@ int VantryMain(int argc, char** argv, ScreenshotWriter writer) {
   if (status >= 0) return status;
   std::string problem = FinishStartOptions(&options, choice, operands);
   if (!problem.empty()) return UsageError(line.program, problem);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.shotsFolder, ec)) {
+    return UsageError(line.program, "--shots wants an existing folder, not '" + options.shotsFolder + "'");
+  }
   return RunVantry(options);
 }

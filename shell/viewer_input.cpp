@@ -75,7 +75,9 @@ std::string StatusLine(const CameraState& camera, int32_t leaf, uint64_t facesDr
   return "speed " + Number(camera.velocity[0]) + "," + Number(camera.velocity[1]) + "," +
          Number(camera.velocity[2]) + "  turning " + std::to_string(camera.angularVelocity[0]) + "," +
          std::to_string(camera.angularVelocity[1]) + "," + std::to_string(camera.angularVelocity[2]) +
-         "\n" + CameraReadout("", camera.position, camera.angles) + "  leaf " + std::to_string(leaf) +
+         "\nposition " + ShortestDecimal(camera.position[0]) + "," + ShortestDecimal(camera.position[1]) + "," +
+         ShortestDecimal(camera.position[2]) + "  angles " + std::to_string(camera.angles.pitch) + "," +
+         std::to_string(camera.angles.roll) + "," + std::to_string(camera.angles.yaw) + "  leaf " + std::to_string(leaf) +
          "  faces " + std::to_string(facesDrawn);
 }
 

@@ -48,5 +48,6 @@ void ApplyViewerInput(CameraState& camera, const char* mapName);
 void ApplyHeldInput(CameraState& camera, const HeldInput& input);
 
 // Two lines: "speed 0,0.5,0  turning 0,0,128" and
-// "position 500.0,240.0,100.0  angles 0,0,0  leaf 3  faces 41".
+// "position 500,240.5,100  angles 0,0,0  leaf 3  faces 41", the position
+// exact (the shortest decimals that --position reads back as it).
 std::string StatusLine(const CameraState& camera, int32_t leaf, uint64_t facesDrawn);

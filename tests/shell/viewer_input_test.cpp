@@ -127,8 +127,10 @@ TEST_F(ViewerInput, TheStatusLineDescribesTheShownFrameWhenTheDisplayWantsIt) {
   wanting.wantsStatus = true;
   flight.keyGroups = {"wd"};
   Fly(3, 3, wanting);
-  // Frame 1's camera: moved 0.5 forward and turned 128 after frame 0.
-  const std::string prefix = "speed 0,0.5,0  turning 0,0,128\nposition 128.0,40.5,128.0  angles 0,0,128  leaf 1  faces ";
+  // Frame 1's camera: turned 128 after frame 0, then moved 0.5 along the
+  // new forward axis; the position exact, as --position reads it.
+  const std::string prefix =
+      "speed 0,0.5,0  turning 0,0,128\nposition 128.00613,40.49996,128  angles 0,0,128  leaf 1  faces ";
   const std::string& line = Headless().statusLine;
   ASSERT_EQ(line.substr(0, prefix.size()), prefix);
   EXPECT_GT(std::stoi(line.substr(prefix.size())), 0);

@@ -46,6 +46,9 @@ TEST(VantryProgram, RefusesWrongArgumentsAndBrokenMaps) {
        "vantry: --start takes the map's own position and facing; give it without --angles\n"},
       {"--start " + dir + "/none.bsp", 1,
        "************ ERROR ************\nError opening " + dir + "/none.bsp: No such file or directory\n"},
+      {"--shots " + dir + "/none " + dir + "/broken.bsp", 2,
+       "vantry: --shots wants an existing folder, not '" + dir + "/none'\n"},
+      {"--mouse-speed 0 x.bsp", 2, "vantry: --mouse-speed wants a whole number 1..1024, not '0'\n"},
       {"--version", 0, "vantry 1."},
       {"--help", 0, "Usage: vantry [options] <bspfile>\n"},
   };
