@@ -1,6 +1,8 @@
-// Scripted keys: the group syntax of --keys and of key files, the compact
-// store (only groups that hold codes), --keys-file giving the flight that
-// --keys gives, and a flight far longer than any argument could carry.
+// Scripted keys: the group syntax of --keys and of key files (held controls
+// included), the compact store (only groups that hold something),
+// --keys-file giving the flight that --keys gives, a held flight that ends
+// where the camera options reproduce it, and a flight far longer than any
+// argument could carry.
 #include "tools/common/key_script.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "shell/viewer.h"
 #include "tests/support/test_support.h"
 #include "tools/common/flight.h"
@@ -32,8 +35,18 @@ TEST(KeyScript, GroupsAreSeparatedByCommasAndInFilesByLineEnds) {
   EXPECT_EQ(Parsed("w\n\n", true), (Groups{"w", ""}));  // only the last line end ends nothing
   EXPECT_EQ(Parsed("", true), (Groups{""}));
 
+  // Held controls: stored with their frame, even without codes.
   KeyScript script;
   std::string error;
+  ASSERT_TRUE(ParseKeyScript("\\U\\S,,w\\L\\R\\P\\N\\D", false, "--keys", &script, &error)) << error;
+  ASSERT_EQ(script.groups.size(), 2u);
+  KeyScriptPlayer player(&script);
+  EXPECT_EQ(player.At(0).held, HeldForward | HeldFast);
+  EXPECT_EQ(player.At(1).held, 0u);
+  EXPECT_EQ(player.At(2).held, HeldTurnLeft | HeldTurnRight | HeldUp | HeldDown | HeldBack);
+  EXPECT_EQ(player.At(2).codes, "w");
+  EXPECT_EQ(FormatKeyScript(script), "\\U\\S,,\\D\\L\\R\\P\\Nw");
+
   EXPECT_FALSE(ParseKeyScript("ab\\", true, "keys.txt", &script, &error));
   EXPECT_EQ(error, "keys.txt ends in a lone backslash");
   EXPECT_FALSE(ParseKeyScript("a\\q", false, "--keys", &script, &error));
@@ -49,10 +62,10 @@ TEST(KeyScript, OnlyGroupsThatHoldCodesAreStored) {
   EXPECT_EQ(script.codes, "ddw");
   ASSERT_EQ(script.groups.size(), 2u);
   KeyScriptPlayer player(&script);
-  EXPECT_EQ(player.At(0), "dd");
-  EXPECT_EQ(player.At(1), "");
-  EXPECT_EQ(player.At(299998), "w");
-  EXPECT_EQ(player.At(299999), "");
+  EXPECT_EQ(player.At(0).codes, "dd");
+  EXPECT_EQ(player.At(1).codes, "");
+  EXPECT_EQ(player.At(299998).codes, "w");
+  EXPECT_EQ(player.At(299999).codes, "");
   EXPECT_EQ(FormatKeyScript(script), "dd" + std::string(299998, ',') + "w");
 }
 
@@ -93,6 +106,29 @@ TEST(KeyScript, AKeyFileOrStandardInputGivesTheFramesOfTheSameKeysGiven) {
     EXPECT_EQ(RunCommand(render + " " + c.arguments, &output), c.status) << c.arguments;
     EXPECT_EQ(output, c.output) << c.arguments;
   }
+}
+
+TEST(KeyScript, HeldControlsFlyAsInTheWindowAndTheCameraOptionsGiveTheLastFrameAgain) {
+  std::string dir = TemporaryFolder("held");
+  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
+  WriteColourFiles(dir);
+  std::string common = " --format raw --palette " + dir + "/palette.lmp --colormap " + dir + "/colormap.lmp " +
+                       dir + "/room.bsp";
+  std::string output;
+  // Forward 2, forward fast 8, then turning right 256 while rising 2.
+  ASSERT_EQ(RunCommand("{ " + render + " --position 128,40,128 --frames 4 --trace --keys '\\U,\\U\\S,\\R\\P' --out " +
+                           dir + "/flown" + common + " 2>&1 >/dev/null; }",
+                       &output),
+            0)
+      << output;
+  EXPECT_EQ(output,
+            "frame 0  position 128.0,40.0,128.0  angles 0,0,0  leaf 1\n"
+            "frame 1  position 128.0,42.0,128.0  angles 0,0,0  leaf 1\n"
+            "frame 2  position 128.0,50.0,128.0  angles 0,0,0  leaf 1\n"
+            "frame 3  position 128.0,50.0,130.0  angles 0,0,256  leaf 1\n");
+  ASSERT_EQ(RunCommand(render + " --position 128,50,130 --angles 0,0,256 --out " + dir + "/again" + common, &output), 0)
+      << output;
+  EXPECT_EQ(ReadFileBytes(dir + "/again/frame-0000.raw"), ReadFileBytes(dir + "/flown/frame-0003.raw"));
 }
 
 TEST(KeyScript, AFlightOfThreeHundredThousandFramesRuns) {

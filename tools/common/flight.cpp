@@ -36,7 +36,9 @@ void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFram
                            "the key codes waiting at each frame's keyboard read:\n"
                            "comma-separated groups, group k for frame k (0-based);\n"
                            "each character is its own code; \\e is Escape, \\, a comma,\n"
-                           "\\\\ a backslash; missing groups are empty",
+                           "\\\\ a backslash; missing groups are empty; \\U \\D \\L \\R\n"
+                           "hold the arrows, \\P \\N Page Up and Down, \\S Shift for\n"
+                           "that frame",
                            [=](std::string_view v, std::string* e) {
                              if (options->keySource == KeySource::File) {
                                *e = "give --keys or --keys-file, not both";
@@ -90,7 +92,9 @@ void ScriptHeadlessFlight(const FlightOptions& options, void (*perFrame)(int fra
     const FlightOptions& o = *script.options;
     if (o.trace) std::fprintf(stderr, "%s\n", TraceLine(frame).c_str());
     if (script.perFrame != nullptr) script.perFrame(frame, script.context);
-    QueueKeys(script.keys.At(frame));
+    FrameKeys keys = script.keys.At(frame);
+    QueueKeys(keys.codes);
+    Headless().input.held = keys.held;
     if (frame == o.frames - 1) QueueKeys("Q");
   };
 }

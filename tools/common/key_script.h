@@ -1,9 +1,11 @@
 // The keys of a scripted flight: group k holds the key codes waiting at
-// frame k's keyboard read. Written as --keys takes it (groups separated by
-// commas; \e is Escape, \, a comma, \\ a backslash) or, from a file, with
-// line ends separating groups as commas do. Only groups that hold codes
-// are stored, all codes in one string, so a flight of any length costs
-// memory for its keys alone, not for its frames.
+// frame k's keyboard read, and the controls held at that frame. Written as
+// --keys takes it (groups separated by commas; \e is Escape, \, a comma,
+// \\ a backslash; \U, \D, \L, \R, \P, \N and \S hold the Up, Down,
+// Left and Right arrows, Page Up, Page Down and Shift during that frame)
+// or, from a file, with line ends separating groups as commas do. Only
+// groups that hold something are stored, all codes in one string, so a
+// flight of any length costs memory for its keys alone, not its frames.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@ struct KeyScript {
   struct Group {
     int64_t frame;  // the frame whose keyboard read finds it
     size_t end;     // its codes are codes[previous group's end, end)
+    uint32_t held;  // HeldControl bits held at that frame
   };
   std::string codes;
   std::vector<Group> groups;  // in frame order, none empty
@@ -30,12 +33,18 @@ bool ParseKeyScript(std::string_view text, bool linesSeparate, const std::string
 // Reads a key file ("-" for standard input). False with *error set.
 bool ReadKeyScript(const std::string& path, KeyScript* script, std::string* error);
 
-// Walks a script in frame order: the codes waiting at each frame.
+// What waits at one frame.
+struct FrameKeys {
+  std::string_view codes;
+  uint32_t held = 0;
+};
+
+// Walks a script in frame order.
 class KeyScriptPlayer {
  public:
   explicit KeyScriptPlayer(const KeyScript* script = nullptr) : script_(script) {}
-  // The codes of frame (""), for frames asked in rising order.
-  std::string_view At(int64_t frame);
+  // The keys of frame (none), for frames asked in rising order.
+  FrameKeys At(int64_t frame);
 
  private:
   const KeyScript* script_;
@@ -45,5 +54,5 @@ class KeyScriptPlayer {
 // The script as --keys takes it, without its trailing empty groups.
 std::string FormatKeyScript(const KeyScript& script);
 
-// Every group, empty ones included: for short flights in tests.
+// Every group's codes, empty ones included: for short flights in tests.
 std::vector<std::string> KeyGroups(const KeyScript& script);
