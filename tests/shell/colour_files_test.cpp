@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "platform/headless.h"
+#include "shell/startup.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -49,5 +51,44 @@ TEST_F(ColourFiles, TheMessageNamesEveryPlaceTriedAndTheOption) {
   // A map in the current folder is not looked for twice.
   EXPECT_EQ(ColourFilePlaces("colormap.lmp", "a.bsp"), std::vector<std::string>{"colormap.lmp"});
   EXPECT_EQ(ColourFilePlaces("colormap.lmp", here + "/a.bsp"), std::vector<std::string>{"colormap.lmp"});
+}
+
+// vantry <bspfile> with the colour files beside the map runs; with none
+// anywhere it gives the located report naming the bare file, and with
+// options the one-line refusal naming the places tried.
+TEST_F(ColourFiles, TheRunFindsThemBesideTheMapOrReportsAsSpecifiedOrNamesThePlaces) {
+  WriteFileBytes(maps + "/room.bsp", RoomFixtureBytes());
+  RunOptions bare;
+  bare.mapPath = maps + "/room.bsp";
+  bare.start.position[0] = bare.start.position[1] = bare.start.position[2] = 128;
+  bare.bareCommandLine = true;
+  ResetHeadless();
+  Headless().onShow = [](int) { QueueKeys("Q"); };
+  {
+    FatalThrows throws;
+    testing::internal::CaptureStdout();
+    int status = 0;
+    try {
+      RunVantry(bare);
+    } catch (const FatalExit& exit) {
+      status = exit.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error (MAIN line 110): Couldn't read palette.lmp\n\n");
+  }
+  RunOptions withOptions = bare;
+  withOptions.bareCommandLine = false;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunVantry(withOptions), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vantry: no palette.lmp found: tried ./palette.lmp, " + maps + "/palette.lmp; give --palette FILE\n");
+
+  WriteColourFiles(maps);
+  ResetHeadless();
+  Headless().onShow = [](int) { QueueKeys("Q"); };
+  EXPECT_EQ(RunVantry(bare), 0);
+  EXPECT_EQ(Headless().framesShown, 1);
+  EXPECT_EQ(Headless().dac.entries[255][0], 63);  // the grey test palette beside the map
+  Headless().onShow = nullptr;
 }
 }  // namespace
