@@ -36,6 +36,13 @@ uint16_t Turn(uint16_t angle, int16_t rate) {
   return static_cast<uint16_t>(angle + static_cast<uint16_t>(rate));
 }
 
+// position += RotateToWorld(move), component by component, stored as f32.
+void Move(float position[3], float right, float forward, float up) {
+  float move[3] = {right, forward, up};
+  RotateToWorld(move);
+  for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
+}
+
 bool SameView(const CameraState& a, const CameraState& b) {
   return a.position[0] == b.position[0] && a.position[1] == b.position[1] &&
          a.position[2] == b.position[2] && a.angles.pitch == b.angles.pitch &&
@@ -56,9 +63,7 @@ const CameraState& Camera() { return camera; }
 const CameraState& ShownCamera() { return frameShown ? shown : camera; }
 
 void MoveAlongView(float position[3], float right, float forward, float up) {
-  float move[3] = {right, forward, up};
-  RotateToWorld(move);
-  for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
+  Move(position, right, forward, up);
 }
 
 void PrepareRenderer() {
@@ -129,9 +134,9 @@ bool ViewerFrame() {
   camera.angles.roll = Turn(camera.angles.roll, camera.angularVelocity[1]);
   camera.angles.yaw = Turn(camera.angles.yaw, camera.angularVelocity[2]);
   SetupView(camera.position, camera.angles);
-  MoveAlongView(camera.position, camera.velocity[0], 0, 0);
-  MoveAlongView(camera.position, 0, camera.velocity[1], 0);
-  MoveAlongView(camera.position, 0, 0, camera.velocity[2]);
+  Move(camera.position, camera.velocity[0], 0, 0);
+  Move(camera.position, 0, camera.velocity[1], 0);
+  Move(camera.position, 0, 0, camera.velocity[2]);
   return true;
 }
 
