@@ -1,7 +1,8 @@
 // The page around the viewer: opens the demo map (or the map and view the
-// address names), maps the user opens or drops, the Start button, the camera
-// readout, and the address that follows the camera. The viewer itself, its
-// display and its keys are the module's (vantry.js, vantry.wasm). A fault in
+// address names), maps the user opens or drops, the Start and Save picture
+// buttons, the camera readout and its details, and the address that
+// follows the camera. The viewer itself, its display, its keys, held keys
+// and drags are the module's (vantry.js, vantry.wasm). A fault in
 // the module (a trap, an exception) ends the map on screen with a one-line
 // report; the next map opens in a fresh module.
 'use strict';
@@ -13,16 +14,19 @@
   var status = document.getElementById('status');
   var fileInput = document.getElementById('open');
   var startButton = document.getElementById('start');
+  var saveButton = document.getElementById('save');
+  var detailsBox = document.getElementById('details');
+  var detailsLine = document.getElementById('details-line');
+  var mapNote = document.getElementById('map-note');
 
   var module = null;     // null while a module is being made, or after a fault
   var ready = null;      // resolves once a fresh module can be used
   var started = false;   // the first module is there
   var printed = [];      // lines the module printed during the current call
   var demoColours = null; // the palette.lmp and colormap.lmp beside the page
-  var session = null;    // {dir, name}: the map on screen, kept for Start after a quit
+  var session = null;    // {dir, name, local}: the map on screen, kept for Start after a quit
   var sessionCount = 0;
-  var addressDue = 0;    // when the address may next be rewritten
-  var addressTimer = 0;
+  var rate = { since: 0, frames: 0, value: 0 };  // frames shown per second
   var ErrorBanner = '************ ERROR ************';
   var Faulted = -1;      // what call() gives when the module faulted
   // The address is read only up to this length: a few KB hold any map name
@@ -104,23 +108,67 @@
   // characters.
   var MapNamePattern = /^[^\/\\.\x00-\x1f\x7f][^\/\\\x00-\x1f\x7f]*\.bsp$/i;
 
+  // Written whenever the readout is, with the same view. A map from the
+  // user's disk has no address that could open it elsewhere: the page's own.
   function writeAddress() {
-    addressTimer = 0;
     if (!session || !viewerRunning()) return;
-    addressDue = performance.now() + 500;
-    var address = '?map=' + encodeURIComponent(session.name) + '#' + callText('vantry_view');
+    var address = session.local ? '' : '?map=' + encodeURIComponent(session.name) + '#' + callText('vantry_view');
     // Replaced, not pushed: flying must not fill the history.
-    if (location.search + location.hash !== address) history.replaceState(null, '', address);
+    if (location.search + location.hash !== address) history.replaceState(null, '', address || location.pathname);
   }
 
-  function addressLater() {
-    if (addressTimer) return;
-    addressTimer = setTimeout(writeAddress, Math.max(0, addressDue - performance.now()));
+  // --- pictures and details ---
+
+  function makePicture() {
+    var pointer = call('vantry_video');
+    var palette = call('vantry_palette');
+    var name = callText('vantry_picture_name');
+    if (!module) return null;
+    return {
+      name: name,
+      bytes: vantryPicture.indexedPng(320, 200, module.HEAPU8.slice(pointer, pointer + 64000),
+                                      module.HEAPU8.slice(palette, palette + 768))
+    };
+  }
+
+  function savePicture() {
+    if (!session || !viewerRunning()) {
+      show('Open a map first: there is no picture to save.', 'error');
+      return;
+    }
+    var picture = makePicture();
+    if (!picture) return;
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([picture.bytes], { type: 'image/png' }));
+    link.download = picture.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    show('Saved ' + picture.name + ' (vantry-render --format png gives the same file for that view).');
+  }
+
+  function showDetails(on) {
+    detailsBox.checked = on;
+    detailsLine.hidden = !on;
+    if (module) module.webDisplay.showStatus(on);
+  }
+
+  function countFrame() {
+    var now = performance.now();
+    ++rate.frames;
+    if (!rate.since) rate.since = now;
+    if (now - rate.since >= 500) {
+      rate.value = rate.frames * 1000 / (now - rate.since);
+      rate.since = now;
+      rate.frames = 0;
+    }
   }
 
   // --- running the viewer ---
 
   function frame() {
+    countFrame();
     var outcome = call('vantry_frame');
     if (outcome === 0) return true;
     if (outcome === 1) {
@@ -137,7 +185,9 @@
   function endMap(report) {
     show(report, 'error');
     mapNameText.textContent = '';
+    mapNote.textContent = '';
     readout.textContent = '';
+    detailsLine.textContent = '';
     session = null;
     clearView();
   }
@@ -180,8 +230,8 @@
     module.FS.chdir(next.dir);
     var previous = session;
     session = next;  // the map a fault would end
-    var outcome = call('vantry_open', ['string', 'string', 'string', 'string', 'string'],
-                       [next.name, 'palette.lmp', 'colormap.lmp', next.name, view]);
+    var outcome = call('vantry_open', ['string', 'string', 'string', 'string', 'string', 'number'],
+                       [next.name, 'palette.lmp', 'colormap.lmp', next.name, view, next.local ? 1 : 0]);
     if (outcome === Faulted) return outcome;
     if (outcome === 4) {
       fault(null);
@@ -203,23 +253,24 @@
     }
     session = next;
     mapNameText.textContent = next.name;
+    mapNote.textContent = next.local ? '(a file from this computer: the address cannot open it elsewhere)' : '';
     var notes = [takePrinted(), message].filter(function (text) { return text !== ''; });
     show(notes.join(' '), notes.length ? 'warning' : '');
     module.webDisplay.run(frame);
-    addressLater();
+    writeAddress();
     focusView();
     return outcome;
   }
 
   // A fresh folder in the module's file system holding the map and its
   // colour files under the names the viewer opens.
-  function newSession(name, map, palette, colourMap) {
+  function newSession(name, map, palette, colourMap, local) {
     var dir = '/maps/' + (++sessionCount);
     module.FS.mkdirTree(dir);
     module.FS.writeFile(dir + '/' + name, map);
     module.FS.writeFile(dir + '/palette.lmp', palette);
     module.FS.writeFile(dir + '/colormap.lmp', colourMap);
-    return { dir: dir, name: name };
+    return { dir: dir, name: name, local: local };
   }
 
   function removeSession(old) {
@@ -269,7 +320,7 @@
     return Promise.all([read(maps[0]), palette ? read(palette) : demoColours.palette,
                         colourMap ? read(colourMap) : demoColours.colourMap, ready])
       .then(function (bytes) {
-        var outcome = open(newSession(maps[0].name, bytes[0], bytes[1], bytes[2]), '');
+        var outcome = open(newSession(maps[0].name, bytes[0], bytes[1], bytes[2], true), '');
         if (outcome === 0 && others.length) {
           show('Not used: ' + others.map(function (f) { return shown(f.name); }).join(', '), 'warning');
         }
@@ -306,7 +357,28 @@
     if (moved === Faulted) return;
     var message = callText('vantry_message');
     show(message, moved === 0 ? (message ? 'warning' : '') : 'error');
-    addressLater();
+    writeAddress();
+  });
+
+  saveButton.addEventListener('click', function () {
+    if (module) savePicture();
+  });
+
+  detailsBox.addEventListener('change', function () {
+    if (module) showDetails(detailsBox.checked);
+    focusView();
+  });
+
+  // F12 saves the picture and F2 shows the details, as in the window.
+  document.addEventListener('keydown', function (event) {
+    if (!module || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.key === 'F12') {
+      event.preventDefault();
+      savePicture();
+    } else if (event.key === 'F2') {
+      event.preventDefault();
+      showDetails(!detailsBox.checked);
+    }
   });
 
   // --- start-up: the map and view of the address, else the demo map ---
@@ -337,7 +409,7 @@
         return fetchBytes(name);
       })
       .then(function (map) {
-        open(newSession(name, map, demoColours.palette, demoColours.colourMap), view);
+        open(newSession(name, map, demoColours.palette, demoColours.colourMap, false), view);
       })
       .catch(function (error) { show(error.message, 'error'); });
   }
@@ -353,11 +425,21 @@
       onCaption: function (text) {
         if (!instance || instance !== module) return;
         readout.textContent = text;
-        addressLater();
+        writeAddress();
+      },
+      onStatusLine: function (text) {
+        if (!instance || instance !== module) return;
+        detailsLine.textContent = rate.value.toFixed(1) + ' frames/s  ' + text;
+      },
+      onNotice: function (text) {
+        if (!instance || instance !== module) return;
+        show(text);
       }
     }).then(function (made) {
       instance = made;
       module = made;
+      // A fresh module shows the details as the box says.
+      if (detailsBox.checked) showDetails(true);
       return made;
     });
   }
@@ -389,6 +471,10 @@
       },
       view: function () { return callText('vantry_view'); },
       mapName: function () { return session ? session.name : ''; },
+      picture: function () {
+        var picture = makePicture();
+        return picture ? { name: picture.name, bytes: Array.from(picture.bytes) } : null;
+      },
       // Resolves once a module can take a map (after a fault, a fresh one).
       ready: function () { return ready.then(function () { return true; }); },
       // Only in the module that the page's tests build: the next face drawn

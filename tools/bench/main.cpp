@@ -70,18 +70,22 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   std::string problem = FinishFlightOptions(&options, operands);
   if (!problem.empty()) return UsageError(Program, problem);
+  std::string error;
+  if (!ReadFlightKeys(&options, &error)) return Refused(Program, error);
   if (options.frames < 2) {
     return UsageError(Program, "--frames must be at least 2: the clock starts at the first present");
   }
-  // A quit key in the first group ends the loop after one frame.
-  if (!options.keyGroups.empty() && options.keyGroups[0].find_first_of("\x1bQ") != std::string::npos) {
-    return UsageError(Program, "--keys quits at the first frame; nothing would be measured (the clock starts "
-                               "at the first present)");
+  // A quit key at the first frame's keyboard read ends the loop after one frame.
+  const KeyScript& keys = options.keys;
+  if (!keys.groups.empty() && keys.groups[0].frame == 0 &&
+      keys.codes.substr(0, keys.groups[0].end).find_first_of("\x1bQ") != std::string::npos) {
+    return UsageError(Program, "the key script quits at the first frame; nothing would be measured (the "
+                               "clock starts at the first present)");
   }
 
   BenchSummary summary;
   summary.mapPath = options.run.mapPath;
-  summary.keyGroups = options.keyGroups;
+  summary.keys = FormatKeyScript(options.keys);
   summary.frames = options.frames;
   summary.timed = timed;
   summary.build = VANTRY_BENCH_BUILD;

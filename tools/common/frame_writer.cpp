@@ -1,61 +1,24 @@
 #include "tools/common/frame_writer.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/indexed_png.h"
 #include "common/output_file.h"
 #include "platform/platform.h"
 
 namespace {
-// libpng's own reports, kept for the one line the caller prints instead of
-// going to standard error.
-struct PngReport {
-  std::string message;
-  int writeErrno = 0;
-};
-
-[[noreturn]] void PngError(png_structp png, png_const_charp message) {
-  PngReport* report = static_cast<PngReport*>(png_get_error_ptr(png));
-  report->writeErrno = errno;
-  report->message = message != nullptr ? message : "";
-  png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}
-
 // "" when written, else why not.
 std::string WritePng(std::FILE* file, const uint8_t* pixels, const DacState& dac) {
-  PngReport report;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, PngError, PngWarning);
-  if (png == nullptr) return "the PNG encoder could not start";
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::string reason = report.writeErrno != 0 ? std::strerror(report.writeErrno) : "the PNG encoder failed";
-    return report.message.empty() ? reason : reason + " (libpng: " + report.message + ")";
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
+  uint8_t palette[256][3];
   for (int i = 0; i < 256; ++i) {
-    palette[i].red = DacTo8Bit(dac.entries[i][0]);
-    palette[i].green = DacTo8Bit(dac.entries[i][1]);
-    palette[i].blue = DacTo8Bit(dac.entries[i][2]);
+    for (int c = 0; c < 3; ++c) palette[i][c] = DacTo8Bit(dac.entries[i][c]);
   }
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < ScreenHeight; ++y) {
-    png_write_row(png, const_cast<png_bytep>(pixels + y * ScreenWidth));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return "";
+  std::string reason;
+  return WriteIndexedPng(file, pixels, ScreenWidth, ScreenHeight, palette, &reason) ? "" : reason;
 }
 
 // "" when written, else why not.
