@@ -284,11 +284,12 @@
     return fetch(encodeURIComponent(name)).then(function (response) {
       if (!response.ok) {
         var why = ' (' + response.status + ' ' + response.statusText + ')';
-        throw new Error(name + (response.status === 404 ? ': not found beside the page' : ': cannot be fetched') + why);
+        throw new Error(shown(name) + (response.status === 404 ? ': not found beside the page' : ': cannot be fetched') +
+                        why);
       }
       return response.arrayBuffer();
     }, function (error) {
-      throw new Error(name + ': cannot be fetched (' + error.message + ')');
+      throw new Error(shown(name) + ': cannot be fetched (' + error.message + ')');
     }).then(function (buffer) { return new Uint8Array(buffer); });
   }
 

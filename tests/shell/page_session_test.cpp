@@ -67,10 +67,7 @@ const char* const InsideView = "position=128,40,128&angles=0,0,0";
 TEST(PageSession, FramesAndKeysMatchTheProgramsFlight) {
   ResetHeadless();
   Room room = WriteRoom("room");
-  Flight flight;
-  flight.map = room.map;
-  flight.palette = room.dir + "/palette.lmp";
-  flight.colourMap = room.dir + "/colormap.lmp";
+  Flight flight = RoomFlight(room.dir);
   flight.position[0] = 128, flight.position[1] = 40, flight.position[2] = 128;
   flight.frames = 4;
   flight.keyGroups = {"", "wwd", "", "v"};
@@ -135,10 +132,7 @@ TEST(PageSession, ARefusedMapEndsTheSessionAndTheNextMapOpens) {
 TEST(PageSession, AFaultEndsTheSessionAndTheNextMapOpensAfresh) {
   ResetHeadless();
   Room room = WriteRoom("room");
-  Flight flight;
-  flight.map = room.map;
-  flight.palette = room.dir + "/palette.lmp";
-  flight.colourMap = room.dir + "/colormap.lmp";
+  Flight flight = RoomFlight(room.dir);
   flight.position[0] = 128, flight.position[1] = 40, flight.position[2] = 128;
   std::vector<std::vector<uint8_t>> expected = RunFlight(flight);
   ASSERT_EQ(expected.size(), 1u);

@@ -162,6 +162,21 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight) {
   return frames;
 }
 
+std::string RoomFolder(const std::string& name) {
+  std::string folder = TemporaryFolder(name);
+  WriteFileBytes(folder + "/room.bsp", RoomFixtureBytes());
+  WriteColourFiles(folder);
+  return folder;
+}
+
+Flight RoomFlight(const std::string& folder) {
+  Flight flight;
+  flight.map = folder + "/room.bsp";
+  flight.palette = folder + "/palette.lmp";
+  flight.colourMap = folder + "/colormap.lmp";
+  return flight;
+}
+
 Flight SharedFlight(const std::string& mapPath) {
   Flight flight;
   flight.map = mapPath;

@@ -78,6 +78,12 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight);
 // A flight over a shared map with the shared colour files.
 Flight SharedFlight(const std::string& mapPath);
 
+// A fresh folder for the calling test (see TemporaryFolder) holding the
+// room fixture as room.bsp and the test colour files.
+std::string RoomFolder(const std::string& name);
+// A flight over such a folder's room.bsp with its colour files.
+Flight RoomFlight(const std::string& folder);
+
 // Runs a shell command with its standard error merged into its output;
 // returns its exit status (-1 when it did not exit normally).
 int RunCommand(const std::string& command, std::string* output);

@@ -78,13 +78,6 @@ std::vector<std::string> TableRow(const std::string& table, const std::string& l
   }
   return {};
 }
-
-std::string RoomFolder(const std::string& name) {
-  std::string folder = TemporaryFolder(name);
-  WriteFileBytes(folder + "/room.bsp", RoomFixtureBytes());
-  WriteColourFiles(folder);
-  return folder;
-}
 }  // namespace
 
 TEST(VantryBench, ReportsEachRunAndTheSpreadOfRepeatedRuns) {
@@ -153,13 +146,7 @@ TEST(VantryBench, NoStageTimeIsNegativeAndMemoryIsReported) {
 }
 
 TEST(VantryBench, StageTimingLeavesFramesUnchanged) {
-  std::string folder = TemporaryFolder("timing");
-  WriteFileBytes(folder + "/room.bsp", RoomFixtureBytes());
-  WriteColourFiles(folder);
-  Flight flight;
-  flight.map = folder + "/room.bsp";
-  flight.palette = folder + "/palette.lmp";
-  flight.colourMap = folder + "/colormap.lmp";
+  Flight flight = RoomFlight(RoomFolder("timing"));
   flight.frames = 12;
   flight.keyGroups = {"wd", "", "", "v", "", "", "3"};
   flight.position[0] = flight.position[1] = flight.position[2] = 128;

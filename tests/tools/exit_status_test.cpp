@@ -81,12 +81,10 @@ TEST_P(ExitStatus, IsWhatTheConventionSays) {
   const StatusCase& c = GetParam();
   std::string program = BuiltProgram(c.program);
   if (!std::filesystem::exists(program)) GTEST_SKIP() << c.program << " was not built";
-  std::string dir = TemporaryFolder("files");
-  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
+  std::string dir = RoomFolder("files");
   MapData broken = RoomFixture();
   broken.faces[2].surfaceInfoIndex = 40;
   WriteFileBytes(dir + "/broken.bsp", SerializeMap(broken));
-  WriteColourFiles(dir);
   WriteFileBytes(dir + "/room.layout", TextBytes("box 0 0 0 256 256 256\nstart 128 128 48\n"));
   WriteFileBytes(dir + "/bad.layout", TextBytes("box 0 0 0 256 256\n"));
   std::filesystem::create_directory(dir + "/folder");

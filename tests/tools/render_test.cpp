@@ -29,9 +29,7 @@ Result RunTool(const std::string& arguments) {
 class Render : public testing::Test {
  protected:
   void SetUp() override {
-    dir = TemporaryFolder("render");
-    WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
-    WriteColourFiles(dir);
+    dir = RoomFolder("render");
   }
   std::string Colours() const {
     return " --palette " + dir + "/palette.lmp --colormap " + dir + "/colormap.lmp ";
