@@ -155,9 +155,6 @@ int DrawGallery(const GalleryOptions& options) {
     return Refused(Program, page + " is not the web page's folder (no index.html and vantry.js; make web builds "
                                    "it in build/web/page)");
   }
-  if (page.empty()) {
-    Warn(Program, "no web page given (--page) or installed: the site has no Fly links");
-  }
   std::vector<MapSource> sources;
   std::string error;
   if (!FindMaps(mapOperands, out, &sources, &error)) return Refused(Program, error);
@@ -218,6 +215,7 @@ int DrawGallery(const GalleryOptions& options) {
       return Refused(Program, error);
     }
   }
+  if (page.empty()) Warn(Program, "no web page given (--page) or installed: the site has no Fly links");
   ProgressLine progress = TerminalProgressLine(stderr, Program);
   setup.site = &site;
   setup.settings = manifest.settings;
