@@ -26,7 +26,7 @@ bool TakeShard(std::string_view value, GalleryOptions* options, std::string* err
 
 CommandLine GalleryCommandLine(GalleryOptions* options) {
   CommandLine line{
-      Program, "[options] MAPS... OUT_DIR\n       vantry-gallery --merge SHARD_DIR... OUT_DIR",
+      Program, "[options] MAPS... OUT_DIR\n  or:  vantry-gallery --merge SHARD_DIR... OUT_DIR",
       "Makes a static site of maps in OUT_DIR: index.html with a card per map (an exact\n"
       "thumbnail, the title, file name and size, bounds, counts and entity classes, or\n"
       "the report of a map the viewer refuses) and a page per map with its plan, four\n"
