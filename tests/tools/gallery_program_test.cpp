@@ -257,19 +257,25 @@ TEST(GalleryProgram, MergedShardsEqualTheSiteDrawnAtOnce) {
   EXPECT_FALSE(fs::exists(dir + "/twice"));
 }
 
-TEST(GalleryProgram, AProgramThatCrashesOnOneMapCostsThatMapItsPicturesOnly) {
-  std::string dir = TemporaryFolder("gallery-crash");
-  std::string maps = MakeCollection(dir);
-  // The gallery runs the programs beside it: here a vantry-render that
-  // crashes on the demo map.
+// The gallery runs the programs beside it: a copy of it beside the real
+// vantry-mapinfo and a vantry-render that first runs `before` (a shell
+// command) when its arguments hold `name`. Returns the copy's path.
+std::string GalleryWithRender(const std::string& dir, const std::string& name, const std::string& before) {
   std::string tools = dir + "/tools";
   fs::create_directories(tools);
   fs::copy_file(gallery, tools + "/vantry-gallery");
   fs::create_symlink(std::string(VANTRY_BINARY_DIR) + "/tools/mapinfo/vantry-mapinfo", tools + "/vantry-mapinfo");
-  WriteFileBytes(tools + "/vantry-render",
-                 TextBytes("#!/bin/sh\ncase \"$*\" in *demo.bsp*) kill -SEGV $$ ;; esac\nexec " + render + " \"$@\"\n"));
+  WriteFileBytes(tools + "/vantry-render", TextBytes("#!/bin/sh\ncase \"$*\" in *" + name + "*) " + before +
+                                                     " ;; esac\nexec " + render + " \"$@\"\n"));
   fs::permissions(tools + "/vantry-render", fs::perms::owner_all);
-  Outcome run = Gallery(DemoColours() + maps + " " + dir + "/site", tools + "/vantry-gallery");
+  return tools + "/vantry-gallery";
+}
+
+TEST(GalleryProgram, AProgramThatCrashesOnOneMapCostsThatMapItsPicturesOnly) {
+  std::string dir = TemporaryFolder("gallery-crash");
+  std::string maps = MakeCollection(dir);
+  std::string crashing = GalleryWithRender(dir, "demo.bsp", "kill -SEGV $$");
+  Outcome run = Gallery(DemoColours() + maps + " " + dir + "/site", crashing);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("4 maps, 4 drawn, 0 unchanged, 2 refused or with problems"), std::string::npos)
       << run.output;
@@ -287,6 +293,28 @@ TEST(GalleryProgram, AProgramThatCrashesOnOneMapCostsThatMapItsPicturesOnly) {
   // The map with problems is drawn again on the next run.
   run = Gallery(DemoColours() + maps + " " + dir + "/site");
   EXPECT_NE(run.output.find("4 maps, 1 drawn, 3 unchanged, 1 refused"), std::string::npos) << run.output;
+}
+
+TEST(GalleryProgram, AnInterruptedRunKeepsTheMapsFinishedAndNoHalfDrawnOne) {
+  std::string dir = TemporaryFolder("gallery-stop");
+  std::string maps = MakeCollection(dir);
+  // One program at a time, in the maps' order: the third map's first
+  // picture stops the gallery as Ctrl+C or a shutdown would.
+  std::string stopping = GalleryWithRender(dir, "odd", "kill -TERM $PPID; exit 1");
+  std::string site = dir + "/site";
+  Outcome run = Gallery("--jobs 1 " + DemoColours() + maps + " " + site, stopping);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("vantry-gallery: stopped by a signal; the 2 maps finished so far are in the site"),
+            std::string::npos)
+      << run.output;
+  Manifest manifest = ReadSiteManifest(site);
+  ASSERT_EQ(manifest.maps.size(), 2u);
+  EXPECT_EQ(manifest.maps[1].name, "own/room.bsp");
+  EXPECT_EQ(FolderListing(site + "/maps"), (std::vector<std::string>{manifest.maps[0].id, manifest.maps[1].id}));
+  EXPECT_FALSE(fs::exists(site + "/.gallery-work"));
+  EXPECT_EQ(Count(Text(site + "/index.html"), "<article class=\"card"), 2u);
+  run = Gallery(DemoColours() + maps + " " + site);
+  EXPECT_NE(run.output.find("4 maps, 2 drawn, 2 unchanged"), std::string::npos) << run.output;
 }
 
 TEST(GalleryProgram, UsageErrorsAndFoldersItMustNotWriteInto) {

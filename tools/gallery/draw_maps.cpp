@@ -154,6 +154,7 @@ void FinishMap(Drawing* d, size_t index) {
   }
   if (!CommitMapFolder(*d->setup->site, w.folder + "/out", e.id, &error)) e.problems.push_back(error);
   fs::remove_all(w.folder, ec);
+  m.finished = true;
   ++d->done;
   if (!e.facts.valid || !e.problems.empty()) ++d->failed;
   d->times->here += SecondsSince(begun);
@@ -315,6 +316,8 @@ void StopRunning(Drawing* d) {
 
 void InterruptDrawing() { interrupted = 1; }
 
+bool DrawingInterrupted() { return interrupted != 0; }
+
 bool DrawMaps(std::vector<MapToDraw>* maps, const DrawSetup& setup, DrawTimes* times) {
   Drawing d{maps, &setup, times, {}, {}, {}};
   d.work.resize(maps->size());
@@ -339,6 +342,8 @@ bool DrawMaps(std::vector<MapToDraw>* maps, const DrawSetup& setup, DrawTimes* t
     if (found == d.running.end()) continue;
     Task task = found->second;
     d.running.erase(found);
+    // A program the signal ended is no picture of its map.
+    if (interrupted) break;
     TaskEnded(&d, task, DescribeEnd(status), seconds);
   }
   if (interrupted) {

@@ -18,6 +18,7 @@ struct MapToDraw {
   std::string mapFile;    // the copy's name in WORK/ID/map/, where the programs run
   std::string palette;    // relative to that folder; "" when the map has none
   std::string colourMap;
+  bool finished = false;  // its folder is in place
 };
 
 struct DrawSetup {
@@ -48,9 +49,10 @@ inline constexpr const char* TourKeys = "dddddddd";
 inline constexpr int TourFps = 20;
 
 // Draws every map and puts each map's folder in place as it is finished;
-// the entries get what was drawn. False when a signal stopped the run (the
-// running programs are ended, nothing half-drawn is put in place).
+// the entries get what was drawn. False when a signal stopped the run: the
+// running programs are ended, and only the maps finished are in place.
 bool DrawMaps(std::vector<MapToDraw>* maps, const DrawSetup& setup, DrawTimes* times);
 
 // Stops DrawMaps at its next wait (from a signal handler).
 void InterruptDrawing();
+bool DrawingInterrupted();

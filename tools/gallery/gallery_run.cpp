@@ -170,6 +170,7 @@ int DrawGallery(const GalleryOptions& options) {
   std::vector<MapToDraw> maps;
   size_t reused = 0;
   for (const MapSource& source : sources) {
+    if (DrawingInterrupted()) break;
     GalleryEntry e;
     e.name = source.name;
     e.id = MapId(source.name);
@@ -227,12 +228,18 @@ int DrawGallery(const GalleryOptions& options) {
   times.here = SecondsSince(begun);
   bool finished = DrawMaps(&maps, setup, &times);
   EraseProgress(&progress);
-  if (!finished) {
-    CloseSite(&site);
-    return Refused(Program, "stopped by a signal; the maps finished so far are in place, and a rerun draws the rest");
-  }
   size_t failed = 0;
-  for (MapToDraw& m : maps) manifest.maps.push_back(std::move(m.entry));
+  for (MapToDraw& m : maps) {
+    if (m.finished) {
+      manifest.maps.push_back(std::move(m.entry));
+      continue;
+    }
+    // Stopped before this map was done: its earlier pictures, if any, stay
+    // as they were, and the next run draws it.
+    auto before = std::find_if(old.maps.begin(), old.maps.end(),
+                               [&](const GalleryEntry& e) { return e.name == m.entry.name; });
+    if (before != old.maps.end()) manifest.maps.push_back(*before);
+  }
   std::stable_sort(manifest.maps.begin(), manifest.maps.end(),
                    [](const GalleryEntry& a, const GalleryEntry& b) { return NameBefore(a.name, b.name); });
   for (const GalleryEntry& e : manifest.maps) failed += !e.facts.valid || !e.problems.empty() ? 1 : 0;
@@ -241,6 +248,10 @@ int DrawGallery(const GalleryOptions& options) {
   times.here += SecondsSince(pages);
   CloseSite(&site);
   if (!written) return Refused(Program, error);
+  if (!finished) {
+    return Refused(Program, "stopped by a signal; the " + std::to_string(manifest.maps.size()) +
+                                " maps finished so far are in the site, and a rerun draws the rest");
+  }
   std::printf("%s: %zu map%s, %zu drawn, %zu unchanged, %zu refused or with problems%s\n",
               (fs::path(out) / "index.html").c_str(), manifest.maps.size(), manifest.maps.size() == 1 ? "" : "s",
               maps.size(), reused, failed,
