@@ -4,8 +4,11 @@
 // that crashes on one map, and the usage errors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -357,4 +360,14 @@ TEST(GalleryProgram, UsageErrorsAndFoldersItMustNotWriteInto) {
   }
   EXPECT_EQ(FolderListing(dir + "/papers"), std::vector<std::string>{"letter.txt"});
   EXPECT_FALSE(fs::exists(dir + "/out"));
+
+  // One run at a time writes a site.
+  fs::create_directories(dir + "/busy");
+  int held = open((dir + "/busy").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Outcome run = Gallery(DemoColours() + maps + " " + dir + "/busy");
+  close(held);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "vantry-gallery: another vantry-gallery is writing " + dir + "/busy\n");
+  EXPECT_TRUE(FolderListing(dir + "/busy").empty());
 }

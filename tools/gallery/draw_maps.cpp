@@ -225,6 +225,7 @@ void FactsDone(Drawing* d, const Task& task, const std::string& end) {
     if (!e.factsFile) e.problems.push_back(error);
     std::error_code ec;
     e.plan = fs::is_regular_file(w.folder + "/out/plan.svg", ec);
+    e.planPng = fs::is_regular_file(w.folder + "/out/plan.png", ec);
     AddNotes(&e, errors);
     if (e.facts.valid && !end.empty()) e.problems.push_back(Failure("vantry-mapinfo", end, errors));
   } else {

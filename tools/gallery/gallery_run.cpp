@@ -122,12 +122,12 @@ std::string Seconds(double s) {
 
 void PrintTimes(const DrawTimes& t, double wall, int jobs, size_t drawn) {
   std::fprintf(stderr,
-               "%s: %zu maps drawn in %s with %d jobs\n"
+               "%s: %zu map%s drawn in %s with %d job%s\n"
                "  facts and plans (vantry-mapinfo) %6d runs  %s of processor time\n"
                "  views (vantry-render)            %6d runs  %s\n"
                "  tours (vantry-render)            %6d runs  %s\n"
                "  the gallery itself (reading, hashing, views, pages)  %s\n",
-               Program, drawn, Seconds(wall).c_str(), jobs, t.factsRuns, Seconds(t.facts).c_str(), t.viewRuns,
+               Program, drawn, drawn == 1 ? "" : "s", Seconds(wall).c_str(), jobs, jobs == 1 ? "" : "s", t.factsRuns, Seconds(t.facts).c_str(), t.viewRuns,
                Seconds(t.views).c_str(), t.tourRuns, Seconds(t.tours).c_str(), Seconds(t.here).c_str());
 }
 }  // namespace

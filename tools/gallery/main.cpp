@@ -3,6 +3,9 @@
 // page per map with its views, a tour, its plan, its facts and links that
 // open the web page at each view. --shard and --merge spread the drawing
 // over several machines.
+#include <sched.h>
+
+#include <algorithm>
 #include <thread>
 
 #include "common/command_line.h"
@@ -10,6 +13,14 @@
 
 namespace {
 const char* const Program = "vantry-gallery";
+
+// The processors this process may run on (taskset, a container's share),
+// else all of them.
+int Processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 bool TakeShard(std::string_view value, GalleryOptions* options, std::string* error) {
   size_t slash = value.find('/');
@@ -40,7 +51,7 @@ CommandLine GalleryCommandLine(GalleryOptions* options) {
       "Exits 0 with the site written (refused maps are shown on their cards), 1 when\n"
       "it cannot be written, 2 on a usage error.\n"};
   line.options.push_back({"--jobs", "N",
-                          "run N programs at a time (default: one per processor)",
+                          "run N programs at a time (default: one per processor it\nmay use)",
                           [=](std::string_view v, std::string* e) {
                             long n = 0;
                             if (!ParseWholeNumber(v, 1, 1024, &n)) {
@@ -87,7 +98,7 @@ CommandLine GalleryCommandLine(GalleryOptions* options) {
 
 int main(int argc, char** argv) {
   GalleryOptions options;
-  options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  options.jobs = Processors();
   CommandLine line = GalleryCommandLine(&options);
   int status = ParseCommandLine(line, argc, argv, &options.operands);
   if (status >= 0) return status;
