@@ -111,6 +111,11 @@ TEST(GalleryManifest, KeepsEveryFieldAndRefusesNamesItDidNotMake) {
   refused.sha256 = std::string(64, 'd');
   refused.facts.report = "LoadBSPFile: lump 14";
   manifest.maps.push_back(refused);
+  GalleryEntry unread;
+  unread.name = "unread.bsp";
+  unread.id = MapId(unread.name);
+  unread.facts.report = "cannot read unread.bsp: Permission denied";
+  manifest.maps.push_back(unread);
 
   std::string json = ManifestJson(manifest);
   Manifest read;

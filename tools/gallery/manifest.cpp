@@ -181,7 +181,9 @@ bool ReadEntry(const JsonValue& item, GalleryEntry* e) {
     e->views.push_back(view);
   }
   // The names become paths and addresses: only what this program writes.
-  return e->id == MapId(e->name) && IsHex(e->sha256, 64) && (e->colours.empty() || IsHex(e->colours, 12));
+  // A map that could not be read has no SHA-256.
+  return e->id == MapId(e->name) && (e->sha256.empty() || IsHex(e->sha256, 64)) &&
+         (e->colours.empty() || IsHex(e->colours, 12));
 }
 }  // namespace
 
