@@ -2,8 +2,11 @@
 // the room fixture of the tests and variants of it that take other paths of
 // the loader and the renderer (no visibility, no light, a leaf as the root,
 // scaled and rotated textures, odd texture sizes, long face outlines, another
-// version number, non-finite coordinates), plus a few that the loader refuses.
+// version number, non-finite coordinates, a brush model, every flag bit set),
+// a map made by the map builder with a sky, liquids, a texture sequence and
+// brush models, plus a few that the loader refuses.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "map/map_data.h"
 #include "map/map_writer.h"
 #include "tests/support/room_fixture.h"
+#include "tools/mkmap/build_map.h"
 
 namespace {
 const char* const usage =
@@ -26,33 +30,6 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
   return static_cast<bool>(out);
-}
-
-void AppendU32(std::vector<uint8_t>& bytes, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// A texture lump with one width x height texture and its four levels.
-std::vector<uint8_t> TextureLump(uint32_t width, uint32_t height) {
-  std::vector<uint8_t> tex;
-  AppendU32(tex, 1);
-  AppendU32(tex, 8);
-  std::vector<uint8_t> head(MipTextureHeadSize, 0);
-  std::memcpy(head.data(), "odd", 3);
-  uint32_t fields[6] = {width, height, 0, 0, 0, 0};
-  uint32_t offset = MipTextureHeadSize;
-  for (int level = 0; level < 4; ++level) {
-    fields[2 + level] = offset;
-    offset += (width >> level) * (height >> level);
-  }
-  std::memcpy(head.data() + 16, fields, sizeof fields);
-  tex.insert(tex.end(), head.begin(), head.end());
-  for (int level = 0; level < 4; ++level) {
-    for (uint32_t i = 0; i < (width >> level) * (height >> level); ++i) {
-      tex.push_back(static_cast<uint8_t>(i * 13 + level));
-    }
-  }
-  return tex;
 }
 
 // Texture axes scaled by `scale` on every face, with one light grid shared
@@ -82,6 +59,37 @@ MapData ScaledRoom(float scale, bool rotate) {
   map.lightData.assign(static_cast<size_t>(grid) * grid, 0);
   for (size_t i = 0; i < map.lightData.size(); ++i) map.lightData[i] = static_cast<uint8_t>(i * 5);
   for (MapFace& face : map.faces) face.lightOffset = 0;
+  return map;
+}
+
+// A small map from the map builder with every kind of surface and model it
+// makes: a sky, water and lava, an animated panel, a door, a wall and a
+// trigger.
+MapData FeatureMap() {
+  const char* const text =
+      "box 0 0 0 512 384 256\n"
+      "box 128 128 256 384 256 320 ceiling=sky wall=sky\n"
+      "box 32 32 -96 224 224 0\n"
+      "liquid 32 32 -96 224 224 -16 water\n"
+      "box 288 32 -32 480 160 0 floor=stone\n"
+      "liquid 288 32 -32 480 160 -8 lava\n"
+      "box 512 160 64 544 224 128 wall=+0panel\n"
+      "wall 16 288 0 48 352 128 texture=stone\n"
+      "box 192 384 0 320 448 192\n"
+      "door 192 408 0 320 424 192 texture=planks\n"
+      "trigger 192 384 0 320 408 192\n"
+      "box 96 448 0 416 704 256\n"
+      "light 256 192 200 400\n"
+      "light 256 576 200 300\n"
+      "start 256 96 64\n";
+  Layout layout;
+  std::string error;
+  MapData map;
+  BuildStats stats;
+  if (!ParseLayout(text, "features.layout", &layout, &error) || !BuildMap(layout, BuildOptions{}, &map, &stats, &error)) {
+    std::fprintf(stderr, "vantry-fuzz-seeds: the feature map cannot be built: %s\n", error.c_str());
+    std::exit(1);
+  }
   return map;
 }
 
@@ -125,12 +133,12 @@ std::vector<Seed> MakeSeeds() {
   }
   {
     MapData map = RoomFixture();
-    map.textureData = TextureLump(48, 40);
+    map.textureData = SingleTextureLump("odd", 48, 40);
     add("texture-48x40", map);
   }
   {
     MapData map = RoomFixture();
-    map.textureData = TextureLump(8, 8);
+    map.textureData = SingleTextureLump("odd", 8, 8);
     add("texture-8x8", map);
   }
   {
@@ -195,6 +203,25 @@ std::vector<Seed> MakeSeeds() {
     bytes.resize(bytes.size() / 2);
     seeds.push_back({"refused-truncated", bytes});
   }
+  add("brush-model", RoomWithBrushModel());
+  {
+    MapData map = RoomWithBrushModel();
+    const char entities[] = "{\n\"classname\" \"func_door\"\n\"model\" \"*99\"\n}\n";
+    map.lump0Bytes.assign(entities, entities + sizeof entities);
+    add("model-99", map);
+    map = RoomWithBrushModel();
+    map.models[1].extra[2] = 7;
+    add("refused-model-faces", map);
+  }
+  {
+    MapData map = RoomFixture();
+    for (SurfaceInfo& info : map.surfaceInfos) info.flags = -1;
+    add("all-flags", map);
+    map = RoomFixture();
+    std::memcpy(map.textureData.data() + 8, "sky", 3);  // a sky texture of 64 x 64
+    add("refused-sky-size", map);
+  }
+  add("features", FeatureMap());
   return seeds;
 }
 }  // namespace

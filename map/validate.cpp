@@ -1,6 +1,9 @@
 #include "map/validate.h"
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "common/fixed.h"
 #include "map/face_extents.h"
 #include "map/map_data.h"
+#include "map/texture_kinds.h"
 
 namespace {
 // A child reference (node index, or ~leaf for leaves) inside the map.
@@ -186,12 +190,81 @@ void CheckTree(const MapData& map) {
     }
   }
 }
+
+// What the renderer reads of the brush models (models 1..n): a finite box
+// and origin, a root inside the nodes and leaves, a run of faces inside the
+// faces, and a tree of its own: no node of it is reached twice, from its
+// root or from another model's (the world's included).
+void CheckBrushModels(const MapData& map) {
+  std::vector<int32_t> owner(static_cast<size_t>(map.nodeCount), -1);  // the model whose tree reached the node
+  for (int32_t m = 0; m < map.modelCount; ++m) {
+    const MapModel& model = map.models[m];
+    if (m > 0) {
+      for (float value : model.bounds) {
+        if (!std::isfinite(value)) {
+          FatalError("LoadBSPFile: model %d has a box or origin that is not a finite number", m);
+        }
+      }
+      if (!ValidChild(map, model.rootNode)) {
+        FatalError("LoadBSPFile: model %d has root %d, outside the %d nodes and %d leaves", m, model.rootNode,
+                   map.nodeCount, map.leafCount);
+      }
+      int32_t first = model.extra[1], count = model.extra[2];
+      if (!ValidRun(first, count, map.faceCount)) {
+        FatalError("LoadBSPFile: model %d refers to faces %d..%lld of %d", m, first,
+                   static_cast<long long>(first) + count - 1, map.faceCount);
+      }
+    }
+    if (model.rootNode < 0) continue;
+    std::vector<std::pair<int32_t, int32_t>> stack{{model.rootNode, 1}};  // node, depth
+    while (!stack.empty()) {
+      auto [node, depth] = stack.back();
+      stack.pop_back();
+      int32_t& reached = owner[static_cast<size_t>(node)];
+      if (reached == m) {
+        FatalError("LoadBSPFile: node %d is reached twice from the root of model %d; the nodes do not form a tree",
+                   node, m);
+      }
+      if (reached >= 0) {
+        FatalError("LoadBSPFile: node %d belongs to the trees of model %d and model %d; models share no nodes", node,
+                   reached, m);
+      }
+      reached = m;
+      if (depth > MaxTreeDepth) FatalError("LoadBSPFile: the node tree of model %d is deeper than %d levels", m, MaxTreeDepth);
+      for (int16_t child : map.nodes[node].children) {
+        if (child >= 0) stack.push_back({child, depth + 1});
+      }
+    }
+  }
+}
+
+// A sky texture that a face uses is 256 x 128: the renderer takes its two
+// layers from the halves. Runs before the faces' checks, so it reads only
+// what lies inside its arrays and leaves every other fault to them.
+void CheckSkyTextures(const MapData& map) {
+  std::vector<uint8_t> checked(static_cast<size_t>(map.surfaceInfoCount), 0);
+  for (int32_t i = 0; i < map.faceCount; ++i) {
+    int32_t info = map.faces[i].surfaceInfoIndex;
+    if (info < 0 || info >= map.surfaceInfoCount || checked[static_cast<size_t>(info)]) continue;
+    checked[static_cast<size_t>(info)] = 1;
+    int32_t texture = map.surfaceInfos[info].textureIndex;
+    std::optional<std::string> name = TextureNameAt(map, texture);
+    if (!name || ClassifyTextureName(*name) != TextureKind::Sky) continue;
+    MipTextureHead head = ReadMipTextureHead(map, texture);
+    if (head.width != SkyTextureWidth || head.height != SkyTextureHeight) {
+      FatalError("LoadBSPFile: texture %d is a sky texture of %u x %u texels; a sky texture is %u x %u", texture,
+                 head.width, head.height, SkyTextureWidth, SkyTextureHeight);
+    }
+  }
+}
 }  // namespace
 
 void ValidateMapData() {
   const MapData& map = Map();
   CheckEdges(map);
+  CheckSkyTextures(map);
   CheckFaces(map);
   CheckNodesAndLeaves(map);
   CheckTree(map);
+  CheckBrushModels(map);
 }

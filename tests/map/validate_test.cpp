@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
@@ -118,6 +119,77 @@ TEST(ValidateMapData, AcceptsWhatAValidMapMayHold) {
   };
   for (const Case& c : cases) {
     MapData map = RoomFixture();
+    c.change(map);
+    std::string output;
+    EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), &output), 0) << c.name << ": " << output;
+  }
+}
+
+// The brush models' records and the sky textures are read by the renderer
+// too; what it would trip over is refused, what it can draw soundly is not.
+TEST(ValidateMapData, RefusesBrushModelsAndSkyTexturesTheRendererCannotUse) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"model box", [nan](MapData& m) { m.models[1].bounds[4] = nan; },
+       "LoadBSPFile: model 1 has a box or origin that is not a finite number"},
+      {"model origin", [](MapData& m) { m.models[1].bounds[7] = std::numeric_limits<float>::infinity(); },
+       "LoadBSPFile: model 1 has a box or origin that is not a finite number"},
+      {"model root", [](MapData& m) { m.models[1].rootNode = 7; },
+       "LoadBSPFile: model 1 has root 7, outside the 7 nodes and 2 leaves"},
+      {"model faces", [](MapData& m) { m.models[1].extra[1] = 4; m.models[1].extra[2] = 3; },
+       "LoadBSPFile: model 1 refers to faces 4..6 of 6"},
+      {"model face count", [](MapData& m) { m.models[1].extra[2] = -1; },
+       "LoadBSPFile: model 1 refers to faces 0..-2 of 6"},
+      {"model shares the world's tree", [](MapData& m) { m.models[1].rootNode = 3; },
+       "LoadBSPFile: node 3 belongs to the trees of model 0 and model 1; models share no nodes"},
+      {"models share a node", [](MapData& m) { m.models.push_back(m.models[1]); },
+       "LoadBSPFile: node 6 belongs to the trees of model 1 and model 2"},
+      {"model cycle", [](MapData& m) { m.nodes[6].children[1] = 6; },
+       "LoadBSPFile: node 6 is reached twice from the root of model 1; the nodes do not form a tree"},
+      {"sky of the wrong size", [](MapData& m) { std::memcpy(m.textureData.data() + 8, "sky", 3); },
+       "LoadBSPFile: texture 0 is a sky texture of 64 x 64 texels; a sky texture is 256 x 128"},
+      {"empty sky", [](MapData& m) {
+         std::memcpy(m.textureData.data() + 8, "SKY4", 4);
+         SetTextureField(m, 16, 0);
+         SetTextureField(m, 20, 0);
+       }, "LoadBSPFile: texture 0 is a sky texture of 0 x 0 texels; a sky texture is 256 x 128"},
+  };
+  for (const Case& c : cases) {
+    MapData map = RoomWithBrushModel();
+    c.change(map);
+    std::string output;
+    EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), &output), 1) << c.name;
+    EXPECT_NE(output.find(c.message), std::string::npos) << c.name << ": " << output;
+  }
+}
+
+TEST(ValidateMapData, AcceptsWhatBrushModelsAndSpecialSurfacesMayHold) {
+  const Case cases[] = {
+      {"a brush model", [](MapData&) {}, ""},
+      {"a model whose root is a leaf", [](MapData& m) { m.models[1].rootNode = -1; }, ""},
+      {"a model of no faces", [](MapData& m) { m.models[1].extra[1] = 6; m.models[1].extra[2] = 0; }, ""},
+      // Only bit 0 of the flags has a meaning, and the texture's name decides.
+      {"every flag bit", [](MapData& m) { for (SurfaceInfo& i : m.surfaceInfos) i.flags = -1; }, ""},
+      // Entities are not checked: a key naming no model shows nothing.
+      {"an entity naming model 99", [](MapData& m) {
+         const char text[] = "{\n\"classname\" \"func_door\"\n\"model\" \"*99\"\n}\n";
+         m.lump0Bytes.assign(text, text + sizeof text);
+       }, ""},
+      {"a sky of 256 x 128", [](MapData& m) { m.textureData = SingleTextureLump("sky1", 256, 128); }, ""},
+      // A sky texture no face uses is not read.
+      {"an unused small sky", [](MapData& m) {
+         std::vector<uint8_t> second = SingleTextureLump("sky", 8, 8);
+         int32_t count = 2, offset = static_cast<int32_t>(m.textureData.size()) + 4;
+         std::memcpy(m.textureData.data(), &count, 4);
+         m.textureData.insert(m.textureData.begin() + 8, 4, 0);
+         int32_t first = 12;
+         std::memcpy(m.textureData.data() + 4, &first, 4);
+         std::memcpy(m.textureData.data() + 8, &offset, 4);
+         m.textureData.insert(m.textureData.end(), second.begin() + 8, second.end());
+       }, ""},
+  };
+  for (const Case& c : cases) {
+    MapData map = RoomWithBrushModel();
     c.change(map);
     std::string output;
     EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), &output), 0) << c.name << ": " << output;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -327,4 +328,43 @@ TEST_F(MapInfoPlan, MarksTooFarAwayToAimAtAreLeftOut) {
   EXPECT_LT(plan.World(Number(*Child(*WithAttribute(plan.svg, "class", "grid-x").back(), "line"), "x1"), 0)
                 .first,
             1024);
+}
+
+TEST_F(MapInfoPlan, LiquidsAndBrushModelsAreDrawnWhereTheyAre) {
+  WriteFileBytes(dir + "/features.bsp", SerializeMap(FeatureRoom()));
+  MapInfoRun run = RunMapInfoSplit("--plan " + ShellQuote(dir + "/plan.svg") + " " + ShellQuote(dir + "/features.bsp"));
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  Plan plan = ReadPlan(dir + "/plan.svg");
+  // The liquids' upper sides, each over its pit; their lower sides face down.
+  std::vector<const XmlElement*> liquids = WithAttribute(plan.svg, "class", "liquid");
+  ASSERT_EQ(liquids.size(), 2u);
+  EXPECT_EQ(Child(*liquids[0], "title")->text, "water, z -16");
+  EXPECT_EQ(Child(*liquids[1], "title")->text, "lava, z -8");
+  std::vector<Point> water = PathPoints(plan, *liquids[0]);
+  ASSERT_EQ(water.size(), 4u);
+  const Point corners[] = {{0, 0}, {0, 128}, {128, 128}, {128, 0}};
+  for (const Point& corner : corners) {
+    EXPECT_TRUE(std::any_of(water.begin(), water.end(), [&](const Point& p) {
+      return std::fabs(p.first - corner.first) < 0.02 && std::fabs(p.second - corner.second) < 0.02;
+    })) << corner.first << " " << corner.second;
+  }
+  EXPECT_NE(*liquids[0]->Attribute("fill"), *liquids[1]->Attribute("fill"));
+  // The door and the wall filled, the trigger dashed; the models' faces are
+  // not drawn as walls of the world.
+  std::vector<const XmlElement*> models = WithAttribute(plan.svg, "class", "model");
+  std::vector<const XmlElement*> hidden = WithAttribute(plan.svg, "class", "hidden-model");
+  ASSERT_EQ(models.size(), 2u);
+  ASSERT_EQ(hidden.size(), 1u);
+  EXPECT_EQ(Child(*models[0], "title")->text, "model *1 func_door, z 0 to 96");
+  EXPECT_EQ(Child(*hidden[0], "title")->text, "model *3 trigger_multiple, z 0 to 64 (not drawn)");
+  const XmlElement& door = *models[0];
+  Point low = plan.World(Number(door, "x"), Number(door, "y") + Number(door, "height"));
+  Point high = plan.World(Number(door, "x") + Number(door, "width"), Number(door, "y"));
+  ExpectNear(low, {96, 200}, "door's corner");
+  ExpectNear(high, {160, 216}, "door's corner");
+  for (const XmlElement* wall : WithAttribute(plan.svg, "class", "wall")) {
+    for (const Point& p : PathPoints(plan, *wall)) {
+      EXPECT_FALSE(p.first > 96 && p.first < 160 && p.second >= 200 && p.second <= 216) << "a wall in the door";
+    }
+  }
 }

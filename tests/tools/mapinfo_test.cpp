@@ -331,3 +331,57 @@ TEST(MapInfo, MapsThatAreNotRegularFilesAreRefusedWithoutBlocking) {
     }
   }
 }
+
+TEST(MapInfo, ReportsSkyLiquidsSequencesAndBrushModels) {
+  std::string dir = TemporaryFolder("features");
+  MapData map = FeatureRoom();
+  WriteFileBytes(dir + "/features.bsp", SerializeMap(map));
+  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
+  // Model 2's entity names a model the map does not have.
+  std::string text(map.lump0Bytes.begin(), map.lump0Bytes.end());
+  text.replace(text.find("\"*2\""), 4, "\"*99\"");
+  map.lump0Bytes.assign(text.begin(), text.end());
+  WriteFileBytes(dir + "/unknown.bsp", SerializeMap(map));
+
+  std::string output;
+  EXPECT_EQ(RunMapInfo(dir + "/features.bsp", &output), 0) << output;
+  EXPECT_TRUE(Has(output, "\nsky, liquids   5 sky faces; 4 liquid faces: 2 water, 2 lava\n"
+                          "sequences      1: panel (4 frames, 2 alternate; 3 faces)\n"
+                          "brush models   3: 1 func_door, 1 func_wall, 1 trigger_multiple (not drawn)\n"
+                          "visibility"))
+      << output;
+  EXPECT_EQ(RunMapInfo(dir + "/unknown.bsp", &output), 0) << output;
+  EXPECT_TRUE(Has(output, "brush models   3: 1 func_door, 1 trigger_multiple (not drawn), 1 named by no entity "
+                          "(not drawn)\n"
+                          "               entity 4 (func_wall) names model *99; the map's are *1..*3: it shows "
+                          "nothing\n"))
+      << output;
+  EXPECT_EQ(RunMapInfo(dir + "/room.bsp", &output), 0) << output;
+  EXPECT_TRUE(Has(output, "\nsky, liquids   none\nsequences      none\nbrush models   none\n")) << output;
+
+  JsonValue json = JsonOf(RunMapInfoSplit("--json " + ShellQuote(dir + "/unknown.bsp")));
+  const JsonValue& special = Member(json, "specialFaces");
+  EXPECT_EQ(Member(special, "sky").number, 5);
+  EXPECT_EQ(Member(special, "water").number, 2);
+  EXPECT_EQ(Member(special, "slime").number, 0);
+  EXPECT_EQ(Member(special, "lava").number, 2);
+  const JsonValue& sequences = Member(json, "sequences");
+  ASSERT_EQ(sequences.items.size(), 1u);
+  EXPECT_EQ(Member(sequences.items[0], "name").text, "panel");
+  EXPECT_EQ(Member(sequences.items[0], "alternates").number, 2);
+  const JsonValue& models = Member(json, "models");
+  EXPECT_EQ(Member(models, "count").number, 4);
+  const JsonValue& brush = Member(models, "brush");
+  ASSERT_EQ(brush.items.size(), 3u);
+  EXPECT_EQ(Member(brush.items[0], "faces").number, 6);
+  EXPECT_EQ(Numbers(Member(Member(brush.items[0], "bounds"), "min")), (std::vector<double>{96, 200, 0}));
+  EXPECT_EQ(Numbers(Member(Member(brush.items[0], "bounds"), "max")), (std::vector<double>{160, 216, 96}));
+  EXPECT_EQ(Member(brush.items[0], "classes").items.at(0).text, "func_door");
+  const bool drawn[] = {true, false, false};
+  for (int m = 0; m < 3; ++m) EXPECT_EQ(Member(brush.items[m], "drawn").boolean, drawn[m]) << m;
+  EXPECT_EQ(Member(models, "unnamed").number, 1);
+  const JsonValue& unknown = Member(models, "unknownKeys");
+  ASSERT_EQ(unknown.items.size(), 1u);
+  EXPECT_EQ(Member(unknown.items[0], "entity").number, 4);
+  EXPECT_EQ(Member(unknown.items[0], "model").text, "*99");
+}

@@ -46,6 +46,33 @@ const BadLayout badLayouts[] = {
     {"box 0 0 0 256 256 256\nambient = 40\n", "bad.layout:2: ambient takes numbers only, no '=': write 'ambient 40'\n"},
     {"box 0 0 0 256 256 256 floor=stone wall=metal floor=metal\n",
      "bad.layout:1: box: floor given twice ('floor=stone' and 'floor=metal')\n"},
+    {"box 0 0 0 256 256 256 floor=water\n",
+     "bad.layout:1: box: unknown texture 'water' (known: brick, stone, tiles, planks, grate, metal, concrete, marble, "
+     "sky; animated: +0panel .. +3panel (+apanel .. +bpanel alternate), +0arrows .. +9arrows (+aarrows .. +jarrows "
+     "alternate)); a pool is a line 'liquid X0 Y0 Z0 X1 Y1 Z1 water'\n"},
+    {"box 0 0 0 256 256 256\nliquid 0 0 0 64 64 64\n",
+     "bad.layout:2: liquid needs its kind after the 6 numbers: water, slime or lava\n"},
+    {"box 0 0 0 256 256 256\nliquid 0 0 0 64 64 64 honey\n",
+     "bad.layout:2: liquid: unknown kind 'honey' (expected water, slime or lava)\n"},
+    {"box 0 0 0 256 256 256\nliquid 0 0 0 64 64 water\n", "bad.layout:2: liquid needs 6 numbers, got 5\n"},
+    {"box 0 0 0 256 256 256\nliquid 0 0 64 64 64 0 lava\n",
+     "bad.layout:2: liquid is empty or inverted: Z0 64 is not below Z1 0\n"},
+    {"box 0 0 0 256 256 256\nliquid = 0 0 0 64 64 64 lava\n",
+     "bad.layout:2: liquid takes no '=': write 'liquid 0 0 0 64 64 64 lava'\n"},
+    {"box 0 0 0 256 256 256\nliquid 300 0 0 400 64 64 water\n",
+     "bad.layout:2: liquid holds no open space; it fills the open space inside its box\n"},
+    {"box 0 0 0 256 256 256\ndoor 0 0 0 64 8 128 colour=red\n",
+     "bad.layout:2: door: unknown option 'colour=red' (expected texture= or angle=)\n"},
+    {"box 0 0 0 256 256 256\ndoor 0 0 0 64 8 128 angle=45.5\n",
+     "bad.layout:2: door: angle must be whole degrees 0..359 (counter-clockwise from +x), up or down, not '45.5'\n"},
+    {"box 0 0 0 256 256 256\ndoor 0 0 0 64 8 128 texture = planks\n",
+     "bad.layout:2: door: options are written without spaces: 'texture = planks' should be 'texture=planks'\n"},
+    {"box 0 0 0 256 256 256\nwall 0 0 0 64 8 128 angle=90\n",
+     "bad.layout:2: wall: unknown option 'angle=90' (expected texture=)\n"},
+    {"box 0 0 0 256 256 256\nwall 0 0 0 64 8 128 texture=*lava\n", "bad.layout:2: wall: unknown texture '*lava'"},
+    {"box 0 0 0 256 256 256\ntrigger 0 0 0 64 8 128 class=Once\n",
+     "bad.layout:2: trigger: class 'Once' must be lower-case letters, digits and '_'"},
+    {"box 0 0 0 256 256 256\ntrigger 0 0 0 64 8 1.5\n", "bad.layout:2: trigger coordinates must be whole numbers, got 1.5\n"},
 };
 
 bool FolderHoldsOnly(const std::string& folder, const std::string& name) {

@@ -28,9 +28,10 @@ CommandLine MapInfoCommandLine(Options* options) {
   CommandLine line{Program, "[options] <bspfile>",
                    "Prints the version and lump table of a version-29 map file and checks it as\n"
                    "the viewer does. For a map that passes, tells what is needed to aim the viewer:\n"
-                   "the map's box, leaves and faces, visibility, the entities by class, the player\n"
-                   "start, the textures, and whether the viewer's default start (500, 240, 100)\n"
-                   "lies in open space.\n",
+                   "the map's box, leaves and faces, sky and liquid faces, texture sequences, brush\n"
+                   "models by the class of the entities naming them, visibility, the entities by\n"
+                   "class, the player start, the textures, and whether the viewer's default start\n"
+                   "(500, 240, 100) lies in open space.\n",
                    {},
                    "Exits 0 when the map is valid; 1 with the viewer's report when it is not, or\n"
                    "when the plan cannot be written; 2 on a usage error. A damaged entity text is\n"
@@ -45,8 +46,8 @@ CommandLine MapInfoCommandLine(Options* options) {
                           }});
   line.options.push_back({"--plan", "FILE.svg",
                           "also draw the map from above as an SVG picture: floors\n"
-                          "shaded by height, walls, the player start, the lights, the\n"
-                          "default start and a grid in map units",
+                          "shaded by height, liquids, walls, brush models, the player\n"
+                          "start, the lights, the default start and a grid in map units",
                           [options](std::string_view value, std::string* error) {
                             return TakeFileName(value, "--plan", &options->planPath, error);
                           }});

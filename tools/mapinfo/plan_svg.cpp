@@ -21,6 +21,20 @@ const char* const OutsideColour = "#d9d7d2";
 const char* const StartColour = "#1b7f3b";
 const char* const DefaultColour = "#6a3d9a";
 const char* const ClosedColour = "#c62828";
+const char* const ModelColour = "#a1887f";
+const char* const ModelEdgeColour = "#4e342e";
+const char* const HiddenModelColour = "#e65100";
+
+struct LiquidStyle {
+  const char* name;
+  const char* colour;
+};
+
+const LiquidStyle& LiquidStyleOf(TextureKind kind) {
+  static const LiquidStyle water{"water", "#3b78c4"}, slime{"slime", "#5aa832"}, lava{"lava", "#e0501c"},
+      other{"liquid", "#8e63c4"};
+  return kind == TextureKind::Water ? water : kind == TextureKind::Slime ? slime : kind == TextureKind::Lava ? lava : other;
+}
 
 struct Extent {
   double x0, y0, x1, y1;
@@ -161,6 +175,13 @@ void AppendFaces(const PlanGeometry& plan, const PlanView& v, std::string* o) {
             "\" stroke-width=\"1.5\"/>\n";
       continue;
     }
+    if (face.kind == PlanFaceKind::Liquid) {
+      const LiquidStyle& style = LiquidStyleOf(face.texture);
+      *o += std::string("<path class=\"liquid\" d=\"") + d + "\" fill=\"" + style.colour + "\" stroke=\"" +
+            style.colour + "\" stroke-width=\"0.8\"><title>" + style.name + ", z " + FormatNumber(face.high) +
+            "</title></path>\n";
+      continue;
+    }
     // The stroke in the fill's colour closes the hairline seams between
     // the pieces a floor is split into.
     std::string shade = Shade(ShadeOf(plan, FloorHeight(face)));
@@ -169,6 +190,30 @@ void AppendFaces(const PlanGeometry& plan, const PlanView& v, std::string* o) {
                              : "z " + FormatNumber(face.low) + " to " + FormatNumber(face.high);
     *o += "<path class=\"floor\" d=\"" + d + "\" fill=\"" + shade + "\" stroke=\"" + shade +
           "\" stroke-width=\"0.8\"><title>floor, " + height + "</title></path>\n";
+  }
+  *o += "</g>\n";
+}
+
+// Brush models by their boxes, over the world: a model that is drawn
+// filled, one that is not (a trigger's, or one no entity names) as a dashed
+// outline.
+void AppendModels(const MapSummary& s, const PlanView& v, std::string* o) {
+  if (s.features.brushModels.empty()) return;
+  *o += "<g id=\"models\">\n";
+  for (const BrushModelSummary& m : s.features.brushModels) {
+    double x0 = v.X(m.bounds[0]), x1 = v.X(m.bounds[3]), y0 = v.Y(m.bounds[4]), y1 = v.Y(m.bounds[1]);
+    std::string classes;
+    for (const std::string& name : m.classes) classes += (classes.empty() ? " " : ", ") + name;
+    std::string title = "model *" + std::to_string(m.model) + (classes.empty() ? ", named by no entity" : classes) +
+                        ", z " + FormatNumber(m.bounds[2]) + " to " + FormatNumber(m.bounds[5]) +
+                        (m.drawn ? "" : " (not drawn)");
+    std::string look = m.drawn ? std::string(" fill=\"") + ModelColour + "\" fill-opacity=\"0.7\" stroke=\"" +
+                                     ModelEdgeColour + "\" stroke-width=\"1.5\""
+                               : std::string(" fill=\"none\" stroke=\"") + HiddenModelColour +
+                                     "\" stroke-width=\"1.5\" stroke-dasharray=\"4 3\"";
+    *o += std::string("<rect class=\"") + (m.drawn ? "model" : "hidden-model") + "\"" + Attr("x", std::min(x0, x1)) +
+          Attr("y", std::min(y0, y1)) + Attr("width", std::fabs(x1 - x0)) + Attr("height", std::fabs(y1 - y0)) + look +
+          "><title>" + XmlText(title) + "</title></rect>\n";
   }
   *o += "</g>\n";
 }
@@ -287,6 +332,34 @@ void AppendLegend(const MapSummary& s, const PlanGeometry& plan, const PlanView&
         WallColour + "\" stroke-width=\"1.6\"/>\n";
   *o += LegendText(x + 34, y + 4.5, "wall");
   y += 24;
+  const SpecialFaceCounts& special = s.features.special;
+  if (special.Liquid() > 0) {
+    const std::pair<int32_t, TextureKind> liquids[] = {{special.water, TextureKind::Water},
+                                                        {special.slime, TextureKind::Slime},
+                                                        {special.lava, TextureKind::Lava},
+                                                        {special.otherLiquid, TextureKind::OtherLiquid}};
+    double sx = x;
+    for (const auto& [count, kind] : liquids) {
+      if (count == 0) continue;
+      *o += "<rect" + Attr("x", sx) + Attr("y", y - 8) + " width=\"12\" height=\"16\" fill=\"" +
+            LiquidStyleOf(kind).colour + "\"/>\n";
+      sx += 14;
+    }
+    std::string names;
+    for (const auto& [count, kind] : liquids) {
+      if (count > 0) names += (names.empty() ? "" : ", ") + std::string(LiquidStyleOf(kind).name);
+    }
+    *o += LegendText(x + 34 + std::max(0.0, sx - x - 28), y + 4.5, names);
+    y += 24;
+  }
+  if (!s.features.brushModels.empty()) {
+    *o += "<rect" + Attr("x", x) + Attr("y", y - 8) + " width=\"12\" height=\"16\" fill=\"" + ModelColour +
+          "\" fill-opacity=\"0.7\" stroke=\"" + ModelEdgeColour + "\" stroke-width=\"1.2\"/>\n";
+    *o += "<rect" + Attr("x", x + 14) + Attr("y", y - 8) + " width=\"12\" height=\"16\" fill=\"none\" stroke=\"" +
+          HiddenModelColour + "\" stroke-width=\"1.2\" stroke-dasharray=\"3 2\"/>\n";
+    *o += LegendText(x + 34, y + 4.5, "brush model; dashed: not drawn");
+    y += 24;
+  }
   *o += "<circle" + Attr("cx", x + 13) + Attr("cy", y) + " r=\"5\" fill=\"#ffd21f\" stroke=\"#7a5c00\" stroke-width=\"1.2\"/>\n";
   *o += LegendText(x + 34, y + 4.5, std::to_string(s.lights.size()) + (s.lights.size() == 1 ? " light" : " lights"));
   y += 24;
@@ -326,7 +399,10 @@ std::string PlanSvg(const MapSummary& s, const std::string& mapName) {
   PlanView v = MakeView(PlanExtent(s, &defaultShown));
   double legendX = v.left + v.width + MarginRight;
   double pageWidth = legendX + LegendWidth;
-  double pageHeight = v.top + std::max(v.height, LegendHeight) + MarginBottom;
+  // The legend grows by a line for liquids and one for brush models.
+  double legendHeight = LegendHeight + (s.features.special.Liquid() > 0 ? 24 : 0) +
+                        (s.features.brushModels.empty() ? 0 : 24);
+  double pageHeight = v.top + std::max(v.height, legendHeight) + MarginBottom;
 
   std::string o = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   o += "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attr("width", pageWidth) + Attr("height", pageHeight) +
@@ -343,6 +419,7 @@ std::string PlanSvg(const MapSummary& s, const std::string& mapName) {
   o += "<rect id=\"frame\"" + Attr("x", v.left) + Attr("y", v.top) + Attr("width", v.width) +
        Attr("height", v.height) + " fill=\"" + OutsideColour + "\"/>\n";
   AppendFaces(plan, v, &o);
+  AppendModels(s, v, &o);
   AppendGrid(v, &o);
   o += "<rect" + Attr("x", v.left) + Attr("y", v.top) + Attr("width", v.width) + Attr("height", v.height) +
        " fill=\"none\" stroke=\"#888\" stroke-width=\"1\"/>\n";
