@@ -1,7 +1,9 @@
-# make run      installs what is missing, builds the viewer and the demo map and opens it
+# make run      installs what is missing, builds the viewer, the tools and the demo map and
+#               opens the viewer on it
 # make test     installs what is missing, builds from scratch and runs every test (plain with
 #               gcc, the web page's under node and headless Chromium, then with clang's
-#               AddressSanitizer and UndefinedBehaviorSanitizer), then runs each fuzzer for a minute
+#               AddressSanitizer and UndefinedBehaviorSanitizer), then runs each fuzzer for a
+#               minute; logs in build/test-logs, and a last line "tests: N passed, N failed"
 # make check    rebuilds incrementally and runs the tests (for development)
 # make install  builds and installs the programs, the demo map and the manual pages under
 #               PREFIX (default /usr/local)
@@ -23,26 +25,19 @@ release: deps
 	cmake -S . -B build/release
 	cmake --build build/release -j $(JOBS)
 
-# Only what the viewer needs, with the build's output in a log shown on failure.
+# The viewer, the tools and the demo map, with the build's output in a log
+# shown on failure.
+TOOLS = vantry-render vantry-mapinfo vantry-mkmap vantry-mkpalette vantry-bench
 run: deps
-	@./scripts/quiet-build build/release vantry vantry_demo_map vantry_demo_colours
+	@./scripts/quiet-build build/release vantry $(TOOLS) vantry_demo_map vantry_demo_colours
+	@echo "The programs: build/release/shell/vantry and build/release/tools/NAME/NAME"
 	@cd build/release/demo && ../shell/vantry demo.bsp
 
 # emcc finds its JavaScript parser (Debian's node-acorn) through NODE_PATH.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
 test: deps
-	rm -rf build/test build/sanitize build/fuzz build/test-web
-	cmake -S . -B build/test
-	cmake --build build/test -j $(JOBS)
-	ctest --test-dir build/test --output-on-failure -j $(JOBS)
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/test-web -DVANTRY_HOST_BUILD=$(CURDIR)/build/test
-	$(EMSCRIPTEN_ENV) cmake --build build/test-web -j $(JOBS)
-	ctest --test-dir build/test-web --output-on-failure
-	CC=clang CXX=clang++ cmake -S . -B build/sanitize -DVANTRY_SANITIZE=ON -DVANTRY_BENCH=OFF
-	cmake --build build/sanitize -j $(JOBS)
-	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
-	./bench/fuzz-run 60
+	@JOBS=$(JOBS) ./scripts/run-tests
 
 check:
 	cmake -S . -B build/dev

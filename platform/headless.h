@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dac.h"
 #include "platform/platform.h"
@@ -21,6 +22,12 @@ struct HeadlessDisplay {
   std::deque<uint8_t> keys;
   std::string caption;  // the latest SetCaption
   int captionUpdates = 0;
+  // What TakeHeldInput gives next: held stays until changed, the drag and
+  // the requests are consumed by it.
+  HeldInput input;
+  std::string statusLine;  // the latest SetStatusLine
+  std::vector<std::string> notices;
+  std::string helpText;
   // Called after each ShowVideoMemory with the 0-based index of the frame.
   std::function<void(int frame)> onShow;
 };

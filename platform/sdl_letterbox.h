@@ -1,6 +1,6 @@
 // Where the 320 x 200 image goes in a window of any size: the largest 4:3
 // rectangle that fits, centred, so each pixel is 1.2 times as tall as wide,
-// as on the original display. The rest of the window is left black.
+// as on a 4:3 VGA display. The rest of the window is left black.
 #pragma once
 
 struct ScreenRect {

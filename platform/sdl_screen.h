@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dac.h"
+#include "platform/sdl_overlay.h"
 
 class SdlScreen {
  public:
@@ -21,12 +22,15 @@ class SdlScreen {
   SdlScreen& operator=(const SdlScreen&) = delete;
 
   // Draws the palette-indexed image with the colour table, letterboxed to
-  // 4:3, and presents it.
+  // 4:3, the overlay over it, and presents it.
   void Present(const uint8_t* video, const DacState& dac);
 
   void ToggleFullscreen();
 
   void SetTitle(const char* title);
+
+  // Null when there is no font to draw text with.
+  SdlOverlay* Overlay() { return overlay_.get(); }
 
  private:
   SdlScreen() = default;
@@ -35,4 +39,5 @@ class SdlScreen {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<SdlOverlay> overlay_;  // its textures go before the renderer
 };

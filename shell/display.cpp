@@ -6,11 +6,13 @@
 #include "common/fatal.h"
 #include "common/input_file.h"
 #include "common/stage_clock.h"
+#include "platform/dac.h"
 #include "platform/platform.h"
 #include "texture/colour_map.h"
 
 namespace {
 int graphicsModeActive = 0;
+uint8_t uploaded[PaletteBytes] = {};  // the 6-bit values sent to the colour table
 
 // Reads up to size bytes; the rest stay 0. False when the file cannot be
 // read (missing, unreadable, or not a regular file). A file of another size
@@ -52,7 +54,16 @@ bool GraphicsModeActive() { return graphicsModeActive != 0; }
 
 void UploadPalette(const uint8_t palette[PaletteBytes]) {
   WritePortByte(DacIndexPort, 0);
-  for (int i = 0; i < PaletteBytes; ++i) WritePortByte(DacDataPort, palette[i] >> 2);
+  for (int i = 0; i < PaletteBytes; ++i) {
+    uploaded[i] = static_cast<uint8_t>(palette[i] >> 2);
+    WritePortByte(DacDataPort, uploaded[i]);
+  }
+}
+
+void ShownPalette(uint8_t palette[256][3]) {
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) palette[i][c] = DacTo8Bit(uploaded[3 * i + c]);
+  }
 }
 
 void LoadPaletteAndColourMap(const char* palettePath, const char* colourMapPath,

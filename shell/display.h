@@ -20,6 +20,10 @@ bool GraphicsModeActive();
 // values (each byte shifted right by 2), in file order.
 void UploadPalette(const uint8_t palette[PaletteBytes]);
 
+// The colour table as last uploaded, in the 8-bit values the display shows
+// (each 6-bit value v as (v << 2) | (v >> 4)): what a screenshot carries.
+void ShownPalette(uint8_t palette[256][3]);
+
 // Reads and uploads the palette, then reads the colour map. A file that
 // cannot be opened (or is not a regular file) is fatal; bytes a short file
 // does not supply are 0. A file of the wrong size adds a line to warnings.

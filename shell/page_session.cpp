@@ -6,9 +6,11 @@
 
 #include "common/fatal.h"
 #include "map/loader.h"
+#include "shell/camera_readout.h"
 #include "shell/display.h"
 #include "shell/start_options.h"
 #include "shell/start_point.h"
+#include "visibility/leaf_visibility.h"
 
 namespace {
 struct PageFatal {
@@ -35,19 +37,6 @@ std::string mapName;  // the readout keeps a pointer to it
 void EndSession() {
   sessionOpen = false;
   LeaveGraphicsMode();
-}
-
-// The shortest decimal that reads back (as --position reads it: a double,
-// then rounded to f32) as v: the fewest decimal places, or 9 significant
-// digits for values too small for that.
-std::string ShortestDecimal(float v) {
-  char text[64];
-  for (int places = 0; places <= 9; ++places) {
-    std::snprintf(text, sizeof text, "%.*f", places, static_cast<double>(v));
-    if (static_cast<float>(std::strtod(text, nullptr)) == v) return text;
-  }
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-  return text;
 }
 
 std::string InOpenSpaceWarning(const float position[3]) {
@@ -90,7 +79,18 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
   EndSession();
   try {
     LoadBSPFile(request.mapPath);
-    *message = InOpenSpaceWarning(start.position);
+    ViewerStart mapStart;
+    std::string noStart;
+    if (request.startInOpenSpace && request.view.empty() && !InOpenSpace(start.position) &&
+        UseMapStart(&mapStart, &noStart)) {
+      start = mapStart;
+      *message = "The default start (500, 240, 100) is in solid space or outside the map: opened at the "
+                 "map's player start";
+      std::string warning = ClosedStartWarning(start.position, true);
+      if (!warning.empty()) *message += "; " + warning;
+    } else {
+      *message = InOpenSpaceWarning(start.position);
+    }
     mapName = request.mapName != nullptr ? request.mapName : "";
     start.mapName = mapName.c_str();
     EnterGraphicsMode();
@@ -142,9 +142,12 @@ PageOutcome MovePageCameraToMapStart(std::string* message) {
   return PageOutcome::Done;
 }
 
+std::string PagePictureName() {
+  const CameraState& camera = ShownCamera();
+  return PictureFileName(mapName, camera.position, camera.angles);
+}
+
 std::string PageViewText() {
-  const CameraState& camera = Camera();
-  return "position=" + ShortestDecimal(camera.position[0]) + "," + ShortestDecimal(camera.position[1]) +
-         "," + ShortestDecimal(camera.position[2]) + "&angles=" + std::to_string(camera.angles.pitch) +
-         "," + std::to_string(camera.angles.roll) + "," + std::to_string(camera.angles.yaw);
+  const CameraState& camera = ShownCamera();
+  return ExactViewText(camera.position, camera.angles);
 }

@@ -18,6 +18,10 @@ struct PageMapRequest {
   const char* colourMapPath = "colormap.lmp";
   const char* mapName = "";  // named in the camera readout
   std::string_view view;     // "position=X,Y,Z&angles=P,R,Y" (either part optional), or ""
+  // With no view given: when the default start lies in solid space or
+  // outside the map, start at the map's player start instead (a map the
+  // user opened, whose first picture would otherwise be black).
+  bool startInOpenSpace = false;
 };
 
 enum class PageOutcome {
@@ -43,10 +47,14 @@ bool PageSessionOpen();
 // is no map or it has no player start; *message may also get a warning.
 PageOutcome MovePageCameraToMapStart(std::string* message);
 
-// The running camera in the form the page's address carries it:
+// The camera of the frame on screen (ShownCamera) in the form the page's
+// address carries it, the same view the readout shows:
 // "position=X,Y,Z&angles=P,R,Y", each coordinate the shortest decimal that
 // reads back as the same value.
 std::string PageViewText();
+
+// The name a picture of the frame on screen is saved under (PictureFileName).
+std::string PagePictureName();
 
 // Reads such a view into start. False with *error naming the bad part.
 bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error);

@@ -39,7 +39,9 @@ void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice
                            }});
   line->options.push_back({"--angles", "P,R,Y",
                            "start pitch,roll,yaw, each 0..65535 for a whole turn\n"
-                           "(default 0,0,0: looking along +y)",
+                           "(default 0,0,0: looking along +y; yaw 16384 looks along +x);\n"
+                           "positive pitch looks down, positive roll lifts the right\n"
+                           "side, positive yaw turns right (clockwise seen from above)",
                            [=](std::string_view v, std::string* e) {
                              choice->angles = true;
                              return TakeStartAngles(v, "--angles", &options->start, e);
@@ -50,11 +52,11 @@ void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice
                              options->mapStart = true;
                              return true;
                            }});
-  line->options.push_back({"--palette", "FILE", "default: palette.lmp in the current folder",
+  line->options.push_back({"--palette", "FILE", "default: palette.lmp of the current folder, else\nbeside the map, else of the installed share/vantry",
                            [=](std::string_view v, std::string* e) {
                              return TakeFileName(v, "--palette", &options->palettePath, e);
                            }});
-  line->options.push_back({"--colormap", "FILE", "default: colormap.lmp in the current folder",
+  line->options.push_back({"--colormap", "FILE", "default: colormap.lmp, found as palette.lmp is",
                            [=](std::string_view v, std::string* e) {
                              return TakeFileName(v, "--colormap", &options->colourMapPath, e);
                            }});

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "shell/camera_readout.h"
 #include "shell/display.h"
+#include "shell/viewer_input.h"
 #include "texture/span.h"
 #include "texture/surface_cache.h"
 #include "visibility/face_draw.h"
@@ -20,6 +21,8 @@ int32_t rowPitch = 0;
 const char* mapName = "";
 CameraState captioned;  // the camera the display's caption shows
 bool captionShown = false;
+CameraState shown;  // the camera of the frame last presented
+bool frameShown = false;
 
 constexpr uint8_t KeyEscape = 27;
 constexpr float SpeedStep = 0.5f;
@@ -56,6 +59,12 @@ void UpdateCaption() {
 }  // namespace
 
 const CameraState& Camera() { return camera; }
+
+const CameraState& ShownCamera() { return frameShown ? shown : camera; }
+
+void MoveAlongView(float position[3], float right, float forward, float up) {
+  Move(position, right, forward, up);
+}
 
 void PrepareRenderer() {
   ResetSurfaceCache();
@@ -107,6 +116,7 @@ void BeginViewer(const ViewerStart& start) {
   camera.angles = start.angles;
   mapName = start.mapName != nullptr ? start.mapName : "";
   captionShown = false;
+  frameShown = false;
 }
 
 bool ViewerFrame() {
@@ -114,9 +124,12 @@ bool ViewerFrame() {
   RenderFrame(camera.position);
   UpdateCaption();
   PresentFrame(backBuffer);
+  shown = camera;
+  frameShown = true;
   while (KeyAvailable()) {
     if (!ApplyKey(camera, ReadKey())) return false;
   }
+  ApplyViewerInput(camera, mapName);
   camera.angles.pitch = Turn(camera.angles.pitch, camera.angularVelocity[0]);
   camera.angles.roll = Turn(camera.angles.roll, camera.angularVelocity[1]);
   camera.angles.yaw = Turn(camera.angles.yaw, camera.angularVelocity[2]);
@@ -136,4 +149,5 @@ void RunViewer(const ViewerStart& start) {
 void PlaceCamera(const float position[3], const CameraAngles& angles) {
   for (int i = 0; i < 3; ++i) camera.position[i] = position[i];
   camera.angles = angles;
+  frameShown = false;
 }

@@ -44,5 +44,14 @@ void PlaceCamera(const float position[3], const CameraAngles& angles);
 // The camera of the running (or last) viewer loop.
 const CameraState& Camera();
 
+// The camera that drew the frame last presented: what the caption shows,
+// and what a picture of the screen is named after. Camera() until a frame
+// is presented after BeginViewer or PlaceCamera.
+const CameraState& ShownCamera();
+
+// position += RotateToWorld(right, forward, up) of the last SetupView,
+// component by component, stored as f32.
+void MoveAlongView(float position[3], float right, float forward, float up);
+
 // Applies one key code to the camera; false for a quit key.
 bool ApplyKey(CameraState& camera, uint8_t key);

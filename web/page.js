@@ -1,7 +1,8 @@
 // The page around the viewer: opens the demo map (or the map and view the
-// address names), maps the user opens or drops, the Start button, the camera
-// readout, and the address that follows the camera. The viewer itself, its
-// display and its keys are the module's (vantry.js, vantry.wasm).
+// address names), maps the user opens or drops, the Start and Save picture
+// buttons, the camera readout and its details, and the address that
+// follows the camera. The viewer itself, its display, its keys, held keys
+// and drags are the module's (vantry.js, vantry.wasm).
 'use strict';
 
 (function () {
@@ -11,14 +12,17 @@
   var status = document.getElementById('status');
   var fileInput = document.getElementById('open');
   var startButton = document.getElementById('start');
+  var saveButton = document.getElementById('save');
+  var detailsBox = document.getElementById('details');
+  var detailsLine = document.getElementById('details-line');
+  var mapNote = document.getElementById('map-note');
 
   var module = null;
   var printed = [];      // lines the module printed during the current call
   var demoColours = null; // the palette.lmp and colormap.lmp beside the page
-  var session = null;    // {dir, name}: the map on screen, kept for Start after a quit
+  var session = null;    // {dir, name, local}: the map on screen, kept for Start after a quit
   var sessionCount = 0;
-  var addressDue = 0;    // when the address may next be rewritten
-  var addressTimer = 0;
+  var rate = { since: 0, frames: 0, value: 0 };  // frames shown per second
   var ErrorBanner = '************ ERROR ************';
 
   function show(text, kind) {
@@ -61,23 +65,64 @@
     return module.UTF8ToString(module.ccall('vantry_view', 'number', [], []));
   }
 
+  // Written whenever the readout is, with the same view. A map from the
+  // user's disk has no address that could open it elsewhere: the page's own.
   function writeAddress() {
-    addressTimer = 0;
     if (!session || !module.ccall('vantry_running', 'number', [], [])) return;
-    addressDue = performance.now() + 500;
-    var address = '?map=' + encodeURIComponent(session.name) + '#' + viewText();
+    var address = session.local ? '' : '?map=' + encodeURIComponent(session.name) + '#' + viewText();
     // Replaced, not pushed: flying must not fill the history.
-    if (location.search + location.hash !== address) history.replaceState(null, '', address);
+    if (location.search + location.hash !== address) history.replaceState(null, '', address || location.pathname);
   }
 
-  function addressLater() {
-    if (addressTimer) return;
-    addressTimer = setTimeout(writeAddress, Math.max(0, addressDue - performance.now()));
+  // --- pictures and details ---
+
+  function makePicture() {
+    var pointer = module.ccall('vantry_video', 'number', [], []);
+    var palette = module.ccall('vantry_palette', 'number', [], []);
+    return {
+      name: module.UTF8ToString(module.ccall('vantry_picture_name', 'number', [], [])),
+      bytes: vantryPicture.indexedPng(320, 200, module.HEAPU8.slice(pointer, pointer + 64000),
+                                      module.HEAPU8.slice(palette, palette + 768))
+    };
+  }
+
+  function savePicture() {
+    if (!session || !module.ccall('vantry_running', 'number', [], [])) {
+      show('Open a map first: there is no picture to save.', 'error');
+      return;
+    }
+    var picture = makePicture();
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([picture.bytes], { type: 'image/png' }));
+    link.download = picture.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    show('Saved ' + picture.name + ' (vantry-render --format png gives the same file for that view).');
+  }
+
+  function showDetails(on) {
+    detailsBox.checked = on;
+    detailsLine.hidden = !on;
+    module.webDisplay.showStatus(on);
+  }
+
+  function countFrame() {
+    var now = performance.now();
+    ++rate.frames;
+    if (!rate.since) rate.since = now;
+    if (now - rate.since >= 500) {
+      rate.value = rate.frames * 1000 / (now - rate.since);
+      rate.since = now;
+      rate.frames = 0;
+    }
   }
 
   // --- running the viewer ---
 
   function frame() {
+    countFrame();
     var outcome = module.ccall('vantry_frame', 'number', [], []);
     if (outcome === 0) return true;
     if (outcome === 1) {
@@ -93,7 +138,9 @@
     var report = takePrinted();
     show(report || 'The map was refused.', 'error');
     mapNameText.textContent = '';
+    mapNote.textContent = '';
     readout.textContent = '';
+    detailsLine.textContent = '';
     session = null;
     clearView();
   }
@@ -105,8 +152,8 @@
     // name the file as the user knows it.
     module.FS.chdir(next.dir);
     var outcome = module.ccall('vantry_open', 'number',
-      ['string', 'string', 'string', 'string', 'string'],
-      [next.name, 'palette.lmp', 'colormap.lmp', next.name, view]);
+      ['string', 'string', 'string', 'string', 'string', 'number'],
+      [next.name, 'palette.lmp', 'colormap.lmp', next.name, view, next.local ? 1 : 0]);
     var message = module.UTF8ToString(module.ccall('vantry_message', 'number', [], []));
     if (outcome === 3) {
       if (!session || session.dir !== next.dir) removeSession(next);
@@ -122,23 +169,24 @@
     }
     session = next;
     mapNameText.textContent = next.name;
+    mapNote.textContent = next.local ? '(a file from this computer: the address cannot open it elsewhere)' : '';
     var notes = [takePrinted(), message].filter(function (text) { return text !== ''; });
     show(notes.join(' '), notes.length ? 'warning' : '');
     module.webDisplay.run(frame);
-    addressLater();
+    writeAddress();
     focusView();
     return outcome;
   }
 
   // A fresh folder in the module's file system holding the map and its
   // colour files under the names the viewer opens.
-  function newSession(name, map, palette, colourMap) {
+  function newSession(name, map, palette, colourMap, local) {
     var dir = '/maps/' + (++sessionCount);
     module.FS.mkdirTree(dir);
     module.FS.writeFile(dir + '/' + name, map);
     module.FS.writeFile(dir + '/palette.lmp', palette);
     module.FS.writeFile(dir + '/colormap.lmp', colourMap);
-    return { dir: dir, name: name };
+    return { dir: dir, name: name, local: local };
   }
 
   function removeSession(old) {
@@ -188,7 +236,7 @@
     return Promise.all([read(maps[0]), palette ? read(palette) : demoColours.palette,
                         colourMap ? read(colourMap) : demoColours.colourMap])
       .then(function (bytes) {
-        var outcome = open(newSession(maps[0].name, bytes[0], bytes[1], bytes[2]), '');
+        var outcome = open(newSession(maps[0].name, bytes[0], bytes[1], bytes[2], true), '');
         if (outcome === 0 && others.length) {
           show('Not used: ' + others.map(function (f) { return f.name; }).join(', '), 'warning');
         }
@@ -224,7 +272,28 @@
     var moved = module.ccall('vantry_start', 'number', [], []);
     var message = module.UTF8ToString(module.ccall('vantry_message', 'number', [], []));
     show(message, moved === 0 ? (message ? 'warning' : '') : 'error');
-    addressLater();
+    writeAddress();
+  });
+
+  saveButton.addEventListener('click', function () {
+    if (module) savePicture();
+  });
+
+  detailsBox.addEventListener('change', function () {
+    if (module) showDetails(detailsBox.checked);
+    focusView();
+  });
+
+  // F12 saves the picture and F2 shows the details, as in the window.
+  document.addEventListener('keydown', function (event) {
+    if (!module || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.key === 'F12') {
+      event.preventDefault();
+      savePicture();
+    } else if (event.key === 'F2') {
+      event.preventDefault();
+      showDetails(!detailsBox.checked);
+    }
   });
 
   // --- start-up: the map and view of the address, else the demo map ---
@@ -249,7 +318,7 @@
         return fetchBytes(name);
       })
       .then(function (map) {
-        open(newSession(name, map, demoColours.palette, demoColours.colourMap), view);
+        open(newSession(name, map, demoColours.palette, demoColours.colourMap, false), view);
       })
       .catch(function (error) { show(error.message, 'error'); });
   }
@@ -260,7 +329,13 @@
     printErr: function (line) { printed.push(line); },
     onCaption: function (text) {
       readout.textContent = text;
-      addressLater();
+      writeAddress();
+    },
+    onStatusLine: function (text) {
+      detailsLine.textContent = rate.value.toFixed(1) + ' frames/s  ' + text;
+    },
+    onNotice: function (text) {
+      show(text);
     }
   }).then(function (instance) {
     module = instance;
@@ -285,7 +360,11 @@
         return Array.from(module.HEAPU8.subarray(pointer, pointer + 64000));
       },
       view: viewText,
-      mapName: function () { return session ? session.name : ''; }
+      mapName: function () { return session ? session.name : ''; },
+      picture: function () {
+        var picture = makePicture();
+        return { name: picture.name, bytes: Array.from(picture.bytes) };
+      }
     };
   }
 })();

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "shell/display.h"
 #include "shell/page_session.h"
 
 namespace {
 std::string message;
 std::string view;
+std::string pictureName;
+uint8_t palette[256][3];
 
 int Code(PageOutcome outcome) {
   switch (outcome) {
@@ -25,10 +28,13 @@ int Code(PageOutcome outcome) {
 
 extern "C" {
 // 0 opened, 2 refused (the report was printed), 3 a bad view (vantry_message).
+// startInOpenSpace: 1 to open at the player start when the default start
+// is in solid space (a map from the user's disk).
 EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePath,
                                      const char* colourMapPath, const char* mapName,
-                                     const char* viewText) {
+                                     const char* viewText, int startInOpenSpace) {
   PageMapRequest request;
+  request.startInOpenSpace = startInOpenSpace != 0;
   request.mapPath = mapPath;
   request.palettePath = palettePath;
   request.colourMapPath = colourMapPath;
@@ -57,4 +63,16 @@ EMSCRIPTEN_KEEPALIVE const char* vantry_view() {
 
 // The 64000 palette indices last presented.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_video() { return VideoMemory(); }
+
+// 256 entries of 8-bit red, green, blue: the colour table as shown.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_palette() {
+  ShownPalette(palette);
+  return &palette[0][0];
+}
+
+// What a picture of the running view is called: "demo_position=...png".
+EMSCRIPTEN_KEEPALIVE const char* vantry_picture_name() {
+  pictureName = PagePictureName();
+  return pictureName.c_str();
+}
 }

@@ -175,6 +175,11 @@ TEST(PageSession, StartMovesTheCameraToThePlayerStartAndKeepsTheSpeeds) {
   EXPECT_EQ(MovePageCameraToMapStart(&message), PageOutcome::Done);
   EXPECT_EQ(message, "");
   EXPECT_EQ(PageViewText(), "position=100,60,90&angles=0,0,0");
+  // The view text is the camera of the frame on screen: that frame was drawn
+  // at the start, and the camera moved on after it.
+  ASSERT_EQ(RunPageFrame(), PageOutcome::Done);
+  EXPECT_EQ(PageViewText(), "position=100,60,90&angles=0,0,0");
+  EXPECT_EQ(Camera().position[1], 60.5f);
   ASSERT_EQ(RunPageFrame(), PageOutcome::Done);
   EXPECT_EQ(PageViewText(), "position=100,60.5,90&angles=0,0,0");
 }

@@ -121,6 +121,7 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight) {
   Headless().onShow = [&](int frame) {
     frames.emplace_back(Headless().video, Headless().video + 64000);
     if (frame < static_cast<int>(flight.keyGroups.size())) QueueKeys(flight.keyGroups[frame]);
+    Headless().input = frame < static_cast<int>(flight.held.size()) ? flight.held[frame] : HeldInput{};
     if (frame == flight.frames - 1) QueueKeys("Q");
   };
   RunOptions options;
@@ -129,6 +130,9 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight) {
   options.colourMapPath = flight.colourMap.c_str();
   for (int k = 0; k < 3; ++k) options.start.position[k] = flight.position[k];
   options.start.angles = {flight.angles[0], flight.angles[1], flight.angles[2]};
+  options.mouseSpeed = flight.mouseSpeed;
+  options.screenshotWriter = flight.screenshotWriter;
+  options.shotsFolder = flight.shotsFolder;
   RunVantry(options);
   Headless().onShow = nullptr;
   return frames;

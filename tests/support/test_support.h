@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "platform/platform.h"
+#include "shell/viewer_input.h"
 #include "tests/support/room_fixture.h"
 
 // Thrown by the fatal reporters while a FatalThrows is alive.
@@ -63,6 +65,10 @@ struct Flight {
   std::vector<std::string> keyGroups;
   float position[3] = {500, 240, 100};
   uint16_t angles[3] = {0, 0, 0};  // pitch, roll, yaw
+  std::vector<HeldInput> held;  // held[k]: what TakeHeldInput gives at frame k
+  int mouseSpeed = 24;
+  ScreenshotWriter screenshotWriter = nullptr;
+  std::string shotsFolder = ".";
 };
 std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight);
 

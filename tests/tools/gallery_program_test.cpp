@@ -168,7 +168,11 @@ TEST(GalleryProgram, DrawsEveryMapExactlyAndShowsTheRefusedOnesReport) {
       DGifCloseFile(gif, &error);
     }
     EXPECT_EQ(ReadFileBytes(site + "/" + SiteMapFile(*e)), ReadFileBytes(maps + "/" + e->name));
-    EXPECT_TRUE(fs::is_regular_file(site + "/" + MapFolder(*e) + "/plan.svg"));
+    EXPECT_TRUE(e->plan && e->planPng) << e->name;
+    std::vector<uint8_t> png = ReadFileBytes(site + "/" + MapFolder(*e) + "/plan.png");
+    EXPECT_EQ(std::string(png.begin(), png.begin() + std::min<size_t>(png.size(), 8)), "\x89PNG\r\n\x1a\n");
+    EXPECT_NE(Text(site + "/" + MapFolder(*e) + "/index.html").find("<a href=\"plan.svg\"><img src=\"plan.png\""),
+              std::string::npos);
   }
 
   // One card per map; the refused map's report instead of a picture; the

@@ -85,7 +85,7 @@ TEST(MapInfo, OptionsFollowTheSharedConvention) {
       {"--bogus", 2, "", "vantry-mapinfo: unknown option --bogus (see --help)\n"},
       {"", 2, "", "vantry-mapinfo: no map file given (see --help)\n"},
       {"a.bsp b.bsp", 2, "", "vantry-mapinfo: more than one map file given (see --help)\n"},
-      {"room.bsp --plan", 2, "", "vantry-mapinfo: --plan needs a value: --plan FILE.svg\n"},
+      {"room.bsp --plan", 2, "", "vantry-mapinfo: --plan needs a value: --plan FILE.svg|FILE.png\n"},
       {"room.bsp --plan ''", 2, "", "vantry-mapinfo: --plan wants a file name, not ''\n"},
       {"--plan= room.bsp", 2, "", "vantry-mapinfo: --plan wants a file name, not ''\n"},
       {"--json=yes room.bsp", 2, "", "vantry-mapinfo: --json takes no value\n"},

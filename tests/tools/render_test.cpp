@@ -95,6 +95,8 @@ TEST_F(Render, KeysAndQuitKeys) {
 }
 
 TEST_F(Render, BadOptionsAndMissingFiles) {
+  std::filesystem::create_directory(dir + "/bare");  // a map without colour files beside it
+  WriteFileBytes(dir + "/bare/room.bsp", RoomFixtureBytes());
   struct Case {
     std::string arguments;
     int status;
@@ -133,6 +135,11 @@ TEST_F(Render, BadOptionsAndMissingFiles) {
       {"", 2, "vantry-render: no map file given (see --help)\n"},
       {"--out " + dir + " " + dir + "/none.bsp", 1,
        "************ ERROR ************\nError opening " + dir + "/none.bsp: No such file or directory\n"},
+      {"--out " + dir + " " + dir + "/bare/room.bsp", 1,
+       "vantry-render: the camera starts at 500.0,240.0,100.0, in solid space or outside the map; "
+       "--start puts it at the map's player start\n"
+       "vantry-render: no palette.lmp found: tried ./palette.lmp, " + dir + "/bare/palette.lmp; give "
+       "--palette FILE\n"},
       {"--out " + dir + " --palette " + dir + "/none.lmp " + dir + "/room.bsp", 1,
        "vantry-render: the camera starts at 500.0,240.0,100.0, in solid space or outside the map; "
        "--start puts it at the map's player start\n"

@@ -1,7 +1,8 @@
 // The page in a headless Chromium, compared with the native tools of the
-// host build: the demo map's first frame, real key presses, maps given to
-// the file input or dropped on the page (and a damaged one), and views
-// carried by the address.
+// host build: the demo map's first frame, real key presses, held keys and
+// mouse drags, Save picture, maps given to the file input or dropped on the
+// page (and a damaged one, and one whose default start is solid), views
+// carried by the address, and the key help in view.
 //
 // Environment (ctest sets it): VANTRY_WEB_BUILD (the web build folder, with
 // page/), VANTRY_HOST_BUILD (the native build: vantry-render, vantry-mkmap,
@@ -27,6 +28,15 @@ const demoDir = path.join(hostBuild || '', 'demo');
 let work;     // this run's files: the second map, colour files, native frames
 let server;
 let browser;
+
+// The frame vantry-render writes as a PNG for a view "position=...&angles=...".
+function nativePng(map, view) {
+  const [, position, angles] = view.match(/^position=([^&]+)&angles=(.+)$/);
+  const out = fs.mkdtempSync(path.join(work, 'png-'));
+  const result = run(render, ['--position', position, '--angles', angles, '--out', out, map], { cwd: demoDir });
+  assert.equal(result.status, 0, result.output);
+  return fs.readFileSync(path.join(out, 'frame-0000.png'));
+}
 
 function run(program, args, options = {}) {
   const result = childProcess.spawnSync(program, args, { encoding: 'utf8', ...options });
@@ -100,6 +110,10 @@ before(async () => {
   fs.writeFileSync(path.join(work, 'v28.bsp'), older);
   fs.mkdirSync(path.join(work, 'short'));
   fs.writeFileSync(path.join(work, 'short/palette.lmp'), Buffer.alloc(100, 7));
+  // A small room far from the default start (500, 240, 100).
+  fs.writeFileSync(path.join(work, 'small.layout'), 'start 64 64 40\nbox 0 0 0 128 128 96\nlight 64 64 80 300\n');
+  const small = run(mkmap, [path.join(work, 'small.layout'), path.join(work, 'small.bsp')]);
+  assert.equal(small.status, 0, small.output);
   server = await serveFolders([pageDir, work]);
   browser = await launchBrowser();
 });
@@ -256,4 +270,113 @@ test('an address names the map and the view it opens at; a bad value is reported
     assert.equal(await shown.evaluate(() => window.vantryPage.running()), false, address);
     await shown.close();
   }
+});
+
+test('dragging on the picture turns it, held arrows move only while held, and the address follows the readout',
+     async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  const box = await (await page.$('#view')).boundingBox();
+  const x = box.x + box.width / 2, y = box.y + box.height / 2;
+  // 24 angle units a pixel: 30 right turns 720, 10 down tilts 240.
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 15, y + 5);
+  await page.mouse.move(x + 30, y + 10);
+  await page.mouse.up();
+  await page.mouse.move(x + 100, y + 50);  // released: no turn
+  await page.evaluate(() => window.vantryPage.step(2));
+  assert.equal(await page.evaluate(() => window.vantryPage.view()), 'position=500,240,100&angles=240,0,720');
+
+  await page.keyboard.down('ArrowUp');
+  await page.evaluate(() => window.vantryPage.step(3));
+  await page.keyboard.up('ArrowUp');
+  await page.evaluate(() => window.vantryPage.step(3));
+  const view = await page.evaluate(() => window.vantryPage.view());
+  assert.match(view, /&angles=240,0,720$/);
+  assert.notEqual(view, 'position=500,240,100&angles=240,0,720');
+  const [px, py, pz] = view.match(/^position=([^&]+)&/)[1].split(',').map(Number);
+  // Three frames of 2 units along the view's forward axis.
+  assert.ok(Math.abs(Math.hypot(px - 500, py - 240, pz - 100) - 6) < 1e-3, view);
+  const [, position, angles] = view.match(/^position=([^&]+)&angles=(.+)$/);
+  assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(demoDir, 'demo.bsp'), ...demoColours(),
+                                                        position, angles }), 'after the drag and the arrows');
+
+  // The readout and the address show the same view, together.
+  await page.waitForFunction(() => document.getElementById('readout').textContent.includes('angles 240,0,720'),
+                             { timeout: 20000 });
+  const shown = await page.evaluate(() => ({ readout: document.getElementById('readout').textContent,
+                                             hash: location.hash, search: location.search }));
+  assert.equal(shown.hash, '#' + view);
+  assert.equal(shown.search, '?map=demo.bsp');
+  assert.equal(shown.readout, `demo.bsp  position ${[px, py, pz].map((v) => v.toFixed(1)).join(',')}  angles 240,0,720`);
+
+  // F2: the details under the readout.
+  await page.keyboard.press('F2');
+  await page.evaluate(() => window.vantryPage.step(1));
+  assert.match(await page.evaluate(() => document.getElementById('details-line').textContent),
+               /^[\d.]+ frames\/s  speed 0,0,0  turning 0,0,0\nposition .*  angles 240,0,720  leaf \d+  faces [1-9]\d*$/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('Save picture downloads the PNG that vantry-render writes for the view on screen', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+  const client = await page.createCDPSession();
+  await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.keyboard.press('d');
+  await page.keyboard.press('w');
+  await page.evaluate(() => window.vantryPage.step(9));
+  const view = await page.evaluate(() => window.vantryPage.view());
+  const expected = nativePng(path.join(demoDir, 'demo.bsp'), view);
+  const picture = await page.evaluate(() => window.vantryPage.picture());
+  assert.equal(picture.name, `demo_${view.replace('&', '_')}.png`);
+  assert.ok(Buffer.from(picture.bytes).equals(expected), 'the picture differs from vantry-render\'s PNG');
+
+  await page.click('#save');
+  const file = path.join(downloads, picture.name);
+  for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((done) => setTimeout(done, 50));
+  assert.ok(fs.existsSync(file), `no download ${picture.name}: ${fs.readdirSync(downloads)}`);
+  assert.ok(fs.readFileSync(file).equals(expected), 'the download differs from vantry-render\'s PNG');
+  assert.match((await status(page)).text, /^Saved demo_position=/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a map from disk whose default start is solid opens at its player start, and gets no address',
+     async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  await uploadAndStep(page, [path.join(work, 'small.bsp')], 'small.bsp');
+  assert.deepEqual(await status(page), {
+    text: 'The default start (500, 240, 100) is in solid space or outside the map: opened at the map\'s player start',
+    kind: 'warning' });
+  assert.equal(await page.evaluate(() => window.vantryPage.view()), 'position=64,64,40&angles=0,0,0');
+  assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(work, 'small.bsp'), ...demoColours(), start: true }),
+                  'small.bsp at its start');
+  await page.evaluate(() => window.vantryPage.step(2));
+  await page.waitForFunction(() => document.getElementById('readout').textContent.startsWith('small.bsp'),
+                             { timeout: 20000 });
+  assert.deepEqual(await page.evaluate(() => ({ search: location.search, hash: location.hash,
+                                                note: document.getElementById('map-note').textContent })),
+                   { search: '', hash: '', note: '(a file from this computer: the address cannot open it elsewhere)' });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('at 1280 x 800 the picture and the key help are both in view', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await page.setViewport({ width: 1280, height: 800 });
+  const boxes = await page.evaluate(() => ['view', 'help', 'readout'].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return { id, left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  }));
+  for (const b of boxes) {
+    assert.ok(b.left >= 0 && b.top >= 0 && b.right <= 1280 && b.bottom <= 800, JSON.stringify(b));
+  }
+  const [view] = boxes;
+  assert.ok(view.right - view.left >= 640, `the picture is only ${view.right - view.left} pixels wide`);
+  await page.close();
 });

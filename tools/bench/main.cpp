@@ -69,13 +69,15 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   std::string problem = FinishFlightOptions(&options, operands);
   if (!problem.empty()) return UsageError(Program, problem);
+  std::string error;
+  if (!ReadFlightKeys(&options, &error)) return Refused(Program, error);
   if (options.frames < 2) {
     return UsageError(Program, "--frames must be at least 2: the clock starts at the first present");
   }
 
   BenchSummary summary;
   summary.mapPath = options.run.mapPath;
-  summary.keyGroups = options.keyGroups;
+  summary.keys = FormatKeyScript(options.keys);
   summary.frames = options.frames;
   summary.timed = timed;
   summary.build = VANTRY_BENCH_BUILD;

@@ -1,41 +1,21 @@
 #include "tools/common/frame_writer.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "common/indexed_png.h"
 #include "common/output_file.h"
 #include "platform/platform.h"
 
 namespace {
 bool WritePng(std::FILE* file, const uint8_t* pixels, const DacState& dac) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
+  uint8_t palette[256][3];
   for (int i = 0; i < 256; ++i) {
-    palette[i].red = DacTo8Bit(dac.entries[i][0]);
-    palette[i].green = DacTo8Bit(dac.entries[i][1]);
-    palette[i].blue = DacTo8Bit(dac.entries[i][2]);
+    for (int c = 0; c < 3; ++c) palette[i][c] = DacTo8Bit(dac.entries[i][c]);
   }
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < ScreenHeight; ++y) {
-    png_write_row(png, const_cast<png_bytep>(pixels + y * ScreenWidth));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  return WriteIndexedPng(file, pixels, ScreenWidth, ScreenHeight, palette);
 }
 
 bool WritePpm(std::FILE* file, const uint8_t* pixels, const DacState& dac) {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 volatile int interrupted = 0;
 
-enum class Kind { Facts, View, Tour };
+enum class Kind { Facts, PlanPng, View, Tour };
 
 struct Task {
   size_t map;
@@ -87,9 +87,10 @@ struct Drawing {
 };
 
 std::string LogPath(const MapWork& w, const Task& task, const char* stream) {
-  std::string name = task.kind == Kind::Facts ? "facts"
-                     : task.kind == Kind::Tour ? "tour"
-                                               : "view-" + std::to_string(task.view + 1);
+  std::string name = task.kind == Kind::Facts     ? "facts"
+                     : task.kind == Kind::PlanPng ? "plan-png"
+                     : task.kind == Kind::Tour    ? "tour"
+                                                  : "view-" + std::to_string(task.view + 1);
   return w.folder + "/" + name + "." + stream;
 }
 
@@ -102,6 +103,10 @@ ChildCommand CommandFor(const Drawing& d, const Task& task) {
   c.errorPath = LogPath(w, task, "err");
   if (task.kind == Kind::Facts) {
     c.arguments = {d.setup->mapinfo, "--json", "--plan", "../out/plan.svg", "--", m.mapFile};
+    return c;
+  }
+  if (task.kind == Kind::PlanPng) {
+    c.arguments = {d.setup->mapinfo, "--plan", "../out/plan.png", "--", m.mapFile};
     return c;
   }
   const GalleryView& view = m.entry.views[task.view];
@@ -225,12 +230,16 @@ void FactsDone(Drawing* d, const Task& task, const std::string& end) {
     if (!e.factsFile) e.problems.push_back(error);
     std::error_code ec;
     e.plan = fs::is_regular_file(w.folder + "/out/plan.svg", ec);
-    e.planPng = fs::is_regular_file(w.folder + "/out/plan.png", ec);
     AddNotes(&e, errors);
     if (e.facts.valid && !end.empty()) e.problems.push_back(Failure("vantry-mapinfo", end, errors));
   } else {
     e.facts = MapFacts{};
     e.facts.report = Failure("vantry-mapinfo", end, errors) + (exited ? " (" + why + ")" : "");
+  }
+  if (e.facts.valid) {
+    // The plan's PNG, drawn from the same plan by the same program.
+    d->ready.push_front({task.map, Kind::PlanPng, 0});
+    ++w.unfinished;
   }
   if (e.facts.valid && (m.palette.empty() || m.colourMap.empty())) {
     e.problems.push_back(std::string("no ") + (m.palette.empty() ? "palette.lmp" : "colormap.lmp") +
@@ -248,6 +257,16 @@ void FactsDone(Drawing* d, const Task& task, const std::string& end) {
     } else {
       e.problems.push_back("no view of the map lies in open space");
     }
+  }
+}
+
+void PlanPngDone(Drawing* d, const Task& task, const std::string& end) {
+  MapWork& w = d->work[task.map];
+  GalleryEntry& e = (*d->maps)[task.map].entry;
+  std::error_code ec;
+  e.planPng = end.empty() && fs::is_regular_file(w.folder + "/out/plan.png", ec);
+  if (!e.planPng) {
+    e.problems.push_back("the plan's PNG: " + Failure("vantry-mapinfo", end, Lines(FileText(LogPath(w, task, "err")))));
   }
 }
 
@@ -289,6 +308,10 @@ void TaskEnded(Drawing* d, const Task& task, const std::string& end, double seco
     case Kind::Facts:
       t.facts += seconds, ++t.factsRuns;
       FactsDone(d, task, end);
+      break;
+    case Kind::PlanPng:
+      t.plans += seconds, ++t.planRuns;
+      PlanPngDone(d, task, end);
       break;
     case Kind::View:
       t.views += seconds, ++t.viewRuns;

@@ -1,6 +1,6 @@
 // Drawing the maps of a gallery: for each map, vantry-mapinfo --json --plan
-// for its facts and plan, then vantry-render for each view and for the
-// tour, each program a process of its own, --jobs of them at a time. A
+// for its facts and plan, then vantry-mapinfo --plan for the plan's PNG and
+// vantry-render for each view and for the tour, each program a process of its own, --jobs of them at a time. A
 // program that refuses or crashes on one map costs that map's pictures,
 // nothing else. Choosing the views needs the map's leaves: that is done
 // here, on the map the facts accepted.
@@ -34,8 +34,8 @@ struct DrawSetup {
 // Where the time went: processor seconds of the programs by kind, and wall
 // seconds of the work done here.
 struct DrawTimes {
-  double facts = 0, views = 0, tours = 0, here = 0;
-  int factsRuns = 0, viewRuns = 0, tourRuns = 0;
+  double facts = 0, plans = 0, views = 0, tours = 0, here = 0;
+  int factsRuns = 0, planRuns = 0, viewRuns = 0, tourRuns = 0;
 };
 
 // The most views a map gets.

@@ -14,6 +14,7 @@
 #include "common/input_file.h"
 #include "common/output_file.h"
 #include "common/progress_line.h"
+#include "shell/colour_files.h"
 #include "tools/gallery/child_process.h"
 #include "tools/gallery/collection.h"
 #include "tools/gallery/draw_maps.h"
@@ -49,12 +50,6 @@ void CatchSignals() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
-// Where make install puts the demo's colour files and, when given, the page.
-std::string InstalledShare() {
-  std::error_code ec;
-  return (fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" / "vantry").string();
-}
-
 GallerySettings Settings(bool page) {
   GallerySettings s;
   s.program = std::string(Program) + " " + VantryVersion();
@@ -69,6 +64,11 @@ GallerySettings Settings(bool page) {
   return s;
 }
 
+// A file of the installed share folder; "" when there is none.
+std::string Installed(const std::string& share, const char* name) {
+  return share.empty() ? "" : (fs::path(share) / name).string();
+}
+
 struct ColourSet {
   std::string palette, colourMap;  // the files it was read from
 };
@@ -79,8 +79,9 @@ void ChooseColours(const std::string& mapPath, const GalleryOptions& options, co
   ColourFile palette, colourMap;
   std::string read[2];
   bool found[2] = {
-      ChooseColourFile(mapPath, "palette.lmp", options.palette, "--palette", share + "/palette.lmp", &palette),
-      ChooseColourFile(mapPath, "colormap.lmp", options.colourMap, "--colormap", share + "/colormap.lmp",
+      ChooseColourFile(mapPath, "palette.lmp", options.palette, "--palette", Installed(share, "palette.lmp"),
+                       &palette),
+      ChooseColourFile(mapPath, "colormap.lmp", options.colourMap, "--colormap", Installed(share, "colormap.lmp"),
                        &colourMap)};
   ColourFile* files[2] = {&palette, &colourMap};
   ColourRecord* records[2] = {&e->palette, &e->colourMap};
@@ -124,10 +125,11 @@ void PrintTimes(const DrawTimes& t, double wall, int jobs, size_t drawn) {
   std::fprintf(stderr,
                "%s: %zu map%s drawn in %s with %d job%s\n"
                "  facts and plans (vantry-mapinfo) %6d runs  %s of processor time\n"
+               "  plans' PNGs (vantry-mapinfo)     %6d runs  %s\n"
                "  views (vantry-render)            %6d runs  %s\n"
                "  tours (vantry-render)            %6d runs  %s\n"
                "  the gallery itself (reading, hashing, views, pages)  %s\n",
-               Program, drawn, drawn == 1 ? "" : "s", Seconds(wall).c_str(), jobs, jobs == 1 ? "" : "s", t.factsRuns, Seconds(t.facts).c_str(), t.viewRuns,
+               Program, drawn, drawn == 1 ? "" : "s", Seconds(wall).c_str(), jobs, jobs == 1 ? "" : "s", t.factsRuns, Seconds(t.facts).c_str(), t.planRuns, Seconds(t.plans).c_str(), t.viewRuns,
                Seconds(t.views).c_str(), t.tourRuns, Seconds(t.tours).c_str(), Seconds(t.here).c_str());
 }
 }  // namespace
@@ -147,10 +149,14 @@ int DrawGallery(const GalleryOptions& options) {
   if (setup.mapinfo.empty() || setup.render.empty()) {
     return Refused(Program, "cannot find vantry-mapinfo and vantry-render beside vantry-gallery");
   }
-  std::string share = InstalledShare();
+  // Where make install puts the demo's colour files (and a page, when one is
+  // put there), found as every program finds it.
+  std::string share = InstalledShareFolder();
   std::string page = options.page;
   std::error_code ec;
-  if (page.empty() && fs::is_regular_file(share + "/page/index.html", ec)) page = share + "/page";
+  if (page.empty() && !share.empty() && fs::is_regular_file(Installed(share, "page/index.html"), ec)) {
+    page = Installed(share, "page");
+  }
   if (!page.empty() && (!fs::is_regular_file(page + "/index.html", ec) || !fs::is_regular_file(page + "/vantry.js", ec))) {
     return Refused(Program, page + " is not the web page's folder (no index.html and vantry.js; make web builds "
                                    "it in build/web/page)");

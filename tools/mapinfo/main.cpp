@@ -1,6 +1,7 @@
 // vantry-mapinfo [options] <bspfile>: prints a map file's version and lump
 // table, checks the map as the viewer does, and for a map that passes tells
 // what a user needs to aim the viewer; --plan draws it from above.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "map/map_data.h"
 #include "tools/mapinfo/captured_load.h"
 #include "tools/mapinfo/map_summary.h"
+#include "tools/mapinfo/plan_png.h"
 #include "tools/mapinfo/plan_svg.h"
 #include "tools/mapinfo/reports.h"
 
@@ -44,10 +46,11 @@ CommandLine MapInfoCommandLine(Options* options) {
                             options->json = true;
                             return true;
                           }});
-  line.options.push_back({"--plan", "FILE.svg",
-                          "also draw the map from above as an SVG picture: floors\n"
-                          "shaded by height, liquids, walls, brush models, the player\n"
-                          "start, the lights, the default start and a grid in map units",
+  line.options.push_back({"--plan", "FILE.svg|FILE.png",
+                          "also draw the map from above: floors shaded by height,\n"
+                          "liquids, walls, brush models, the player start, the lights,\n"
+                          "the default start and a grid in map units; an SVG picture,\n"
+                          "or a PNG of it when the name ends in .png",
                           [options](std::string_view value, std::string* error) {
                             return TakeFileName(value, "--plan", &options->planPath, error);
                           }});
@@ -61,11 +64,24 @@ void WarnOfDamage(const MapSummary& summary) {
   }
 }
 
+// A plan named *.png (any case) is drawn into a PNG; any other name gets the SVG.
+bool WantsPng(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".png";
+}
+
 // 0, or 1 after saying why the plan could not be written.
 int WritePlan(const Options& options, const MapSummary& summary, const std::string& mapPath) {
   if (options.planPath.empty()) return 0;
   std::string svg = PlanSvg(summary, std::filesystem::path(mapPath).filename().string());
   std::string error;
+  if (WantsPng(options.planPath)) {
+    std::vector<uint8_t> png;
+    if (!RasterisePlan(svg, &png, &error)) return Refused(Program, options.planPath + ": " + error);
+    if (!WriteWholeFile(options.planPath, png.data(), png.size(), &error)) return Refused(Program, error);
+    return 0;
+  }
   if (!WriteWholeFile(options.planPath, svg.data(), svg.size(), &error)) return Refused(Program, error);
   return 0;
 }

@@ -175,13 +175,18 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   std::string problem = FinishFlightOptions(&options, operands);
   if (!problem.empty()) return UsageError(Program, problem);
+  std::string keysError;
+  if (!ReadFlightKeys(&options, &keysError)) return Refused(Program, keysError);
   if (out.fps != 0 && !out.gif) return UsageError(Program, "--fps applies only to --format gif");
   if (out.gif && out.out.empty()) return UsageError(Program, "--format gif needs --out FILE.gif");
   if (out.gif && out.overwrite) return UsageError(Program, "--overwrite applies to frame folders, not to --format gif");
 
   if (out.gif) {
-    for (const std::string* input : {&options.run.mapPath, &options.run.palettePath, &options.run.colourMapPath}) {
-      if (SameFile(out.out, *input)) {
+    RunOptions found = options.run;  // the colour files the flight will read
+    std::string notFound;  // reported by the run, once the map is read
+    ResolveColourFiles(&found, &notFound);
+    for (const std::string* input : {&options.run.mapPath, &found.palettePath, &found.colourMapPath, &options.keyFile}) {
+      if (!input->empty() && SameFile(out.out, *input)) {
         return Refused(Program, "the GIF " + out.out + " would replace " + *input + ", which the flight reads; "
                                 "give another --out");
       }

@@ -1,0 +1,40 @@
+#include "shell/screenshot.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "common/indexed_png.h"
+#include "common/output_file.h"
+#include "platform/platform.h"
+#include "shell/camera_readout.h"
+#include "shell/display.h"
+
+bool WriteFramePng(const std::string& path, const uint8_t* pixels, int width, int height,
+                   const uint8_t palette[256][3], std::string* error) {
+  OutputFile file(path);
+  if (!file.Open(error)) return false;
+  errno = 0;
+  if (!WriteIndexedPng(file.Stream(), pixels, width, height, palette)) {
+    int reason = errno;
+    file.Discard();
+    *error = "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : "the encoder failed");
+    return false;
+  }
+  return file.Commit(error);
+}
+
+bool WriteScreenshot(const std::string& folder, const char* mapName, const CameraState& camera,
+                     std::string* message) {
+  std::string path =
+      (std::filesystem::path(folder) / PictureFileName(mapName, camera.position, camera.angles)).string();
+  uint8_t palette[256][3];
+  ShownPalette(palette);
+  std::string error;
+  if (!WriteFramePng(path, VideoMemory(), ScreenWidth, ScreenHeight, palette, &error)) {
+    *message = "no screenshot: " + error;
+    return false;
+  }
+  *message = "saved " + path;
+  return true;
+}
