@@ -9,7 +9,7 @@
 
 #include "tests/support/test_support.h"
 #include "tests/tools/mkmap_test_support.h"
-#include "tools/mkmap/progress_line.h"
+#include "common/progress_line.h"
 
 namespace {
 struct BadLayout {
