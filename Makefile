@@ -11,11 +11,13 @@
 # make fuzz     runs each fuzzer for FUZZ_SECONDS (default 1800) in build/fuzz
 # make web      builds the viewer's web page in build/web/page (emscripten)
 # make serve    serves that page on 127.0.0.1 (PORT, default 8000)
+# make gallery  builds a gallery of the demo map and the benchmark maps in
+#               build/gallery, with that page bundled for its Fly links
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: deps release run test check fuzz install package web serve clean
+.PHONY: deps release run test check fuzz install package web serve gallery clean
 
 deps:
 	@./scripts/install-deps
@@ -69,6 +71,14 @@ PORT ?= 8000
 serve: web
 	@echo "The page is at http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
 	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web/page
+
+# The maps bring their own colour files (beside them); a rerun draws only
+# maps that changed.
+gallery: web
+	@./scripts/quiet-build build/release vantry-gallery vantry_heavy_maps
+	build/release/tools/gallery/vantry-gallery --page build/web/page build/release/demo/demo.bsp \
+	  build/release/bench/maps build/gallery
+	@echo "Open build/gallery/index.html; for the Fly links: python3 -m http.server --directory build/gallery"
 
 clean:
 	rm -rf build

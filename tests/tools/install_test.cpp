@@ -17,7 +17,7 @@ TEST(Install, PutsProgramsDemoAndManualPagesUnderThePrefixAndTheyRunFromThere) {
   std::string output;
   ASSERT_EQ(RunCommand(cmake + " --install " + build + " --prefix " + prefix, &output), 0) << output;
   for (const char* file : {"bin/vantry-render", "bin/vantry-mapinfo", "bin/vantry-mkmap",
-                           "bin/vantry-mkpalette", "bin/vantry-bench", "share/vantry/demo.bsp",
+                           "bin/vantry-mkpalette", "bin/vantry-bench", "bin/vantry-gallery", "share/vantry/demo.bsp",
                            "share/vantry/palette.lmp", "share/vantry/colormap.lmp",
                            "share/man/man1/vantry-render.1.gz", "share/man/man1/vantry-mkmap.1.gz"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
@@ -51,6 +51,15 @@ TEST(Install, PutsProgramsDemoAndManualPagesUnderThePrefixAndTheyRunFromThere) {
         << map << ": " << output;
     EXPECT_EQ(ReadFileBytes(frames + "/frame-0000.raw"), golden) << map;
   }
+  // The gallery finds the programs it runs, and the installed colour files
+  // for a map without its own.
+  std::string maps = TemporaryFolder("maps");
+  std::filesystem::copy_file(share + "/demo.bsp", maps + "/demo.bsp");
+  std::string site = TemporaryFolder("site");
+  ASSERT_EQ(RunCommand(prefix + "/bin/vantry-gallery " + maps + " " + site, &output), 0) << output;
+  EXPECT_NE(output.find("1 map, 1 drawn"), std::string::npos) << output;
+  std::vector<uint8_t> manifest = ReadFileBytes(site + "/gallery.json");
+  EXPECT_NE(std::string(manifest.begin(), manifest.end()).find("\"from\": \"installed\""), std::string::npos);
   std::string page;
   ASSERT_EQ(RunCommand("gzip -dc " + prefix + "/share/man/man1/vantry-render.1.gz", &page), 0);
   EXPECT_NE(page.find(".SH OPTIONS"), std::string::npos);

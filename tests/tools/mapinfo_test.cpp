@@ -9,7 +9,7 @@
 
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/mapinfo_json.h"
+#include "tools/common/json_reader.h"
 #include "tests/tools/mapinfo_test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "tests/support/test_support.h"
 #include "tests/tools/mkmap_test_support.h"
+#include "common/progress_line.h"
 #include "tools/mkmap/layout.h"
-#include "tools/mkmap/progress_line.h"
 
 namespace {
 struct BadLayout {

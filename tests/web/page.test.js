@@ -15,7 +15,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
-const { launchBrowser, openPage, serveFolders } = require('./browser.js');
+const { holdFrames, launchBrowser, openPage, pageFrame, serveFolders } = require('./browser.js');
 
 const webBuild = process.env.VANTRY_WEB_BUILD;
 const hostBuild = process.env.VANTRY_HOST_BUILD;
@@ -60,18 +60,6 @@ function nativeFrame({ map, palette, colourMap, position = '500,240,100', angles
   return { indices: last.raw, rgb: last.ppm.subarray(last.ppm.length - 192000) };
 }
 
-// What the page shows now: the presented indices and the canvas's RGB.
-async function pageFrame(page) {
-  const shown = await page.evaluate(() => {
-    const canvas = document.getElementById('view');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, 320, 200).data;
-    let rgb = '';
-    for (let i = 0; i < rgba.length; i += 4) rgb += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return { indices: window.vantryPage.indices(), rgb: btoa(rgb) };
-  });
-  return { indices: Buffer.from(shown.indices), rgb: Buffer.from(shown.rgb, 'base64') };
-}
-
 function differing(a, b) {
   let count = 0;
   for (let i = 0; i < Math.max(a.length, b.length); ++i) count += a[i] !== b[i] ? 1 : 0;
@@ -86,12 +74,6 @@ function assertSameFrame(actual, expected, what) {
 async function status(page) {
   return page.evaluate(() => ({ text: document.getElementById('status').textContent,
                                 kind: document.getElementById('status').className }));
-}
-
-// Holds the page's animation frames once the first frame is on the canvas.
-async function holdFrames(page) {
-  await page.waitForFunction(() => document.getElementById('readout').textContent !== '');
-  await page.evaluate(() => window.vantryPage.pause());
 }
 
 async function uploadAndStep(page, files, mapName) {

@@ -12,7 +12,7 @@
 #include "common/output_file.h"
 #include "map/map_writer.h"
 #include "tools/mkmap/build_map.h"
-#include "tools/mkmap/progress_line.h"
+#include "common/progress_line.h"
 #include "tools/mkmap/texture_names.h"
 #include "tools/mkpalette/palette.h"
 
