@@ -8,6 +8,7 @@
 # make install  builds and installs the programs, the demo map and the manual pages under
 #               PREFIX (default /usr/local)
 # make package  builds a Debian package in build/release/package/
+# make fuzz     runs each fuzzer for FUZZ_SECONDS (default 1800) in build/fuzz
 # make web      builds the viewer's web page in build/web/page (emscripten)
 # make serve    serves that page on 127.0.0.1 (PORT, default 8000)
 # make gallery  builds a gallery of the demo map and the benchmark maps in
@@ -16,7 +17,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: deps release run test check install package web serve gallery clean
+.PHONY: deps release run test check fuzz install package web serve gallery clean
 
 deps:
 	@./scripts/install-deps
@@ -38,6 +39,12 @@ EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
 test: deps
 	@JOBS=$(JOBS) ./scripts/run-tests
+
+# The test run gives each fuzzer a minute; this is for longer runs. What the
+# fuzzers find stays in build/fuzz/fuzz-corpus for the next run.
+FUZZ_SECONDS ?= 1800
+fuzz: deps
+	./bench/fuzz-run $(FUZZ_SECONDS)
 
 check:
 	cmake -S . -B build/dev

@@ -35,6 +35,64 @@ void CheckEdges(const MapData& map) {
   }
 }
 
+// Every entry, whether or not a face uses it: the frame set-up turns the
+// whole edge list into vertex indices ahead of drawing.
+void CheckEdgeList(const MapData& map) {
+  for (int32_t i = 0; i < map.edgeListLength; ++i) {
+    int32_t r = map.edgeList[i];
+    // -r of the most negative value overflows; it is never a valid edge.
+    if (r == INT32_MIN || (r < 0 ? -r : r) >= map.edgeCount) {
+      FatalError("LoadBSPFile: edge list entry %d refers to edge %d of %d", i, r, map.edgeCount);
+    }
+  }
+}
+
+template <size_t N>
+bool AllFinite(const float (&values)[N]) {
+  for (float v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+// Not-a-number and infinite values have no place in a map: they make what is
+// drawn depend on earlier frames and on the machine's arithmetic.
+void CheckFinite(const MapData& map) {
+  for (int32_t i = 0; i < map.vertexCount; ++i) {
+    const float* p = map.vertices[i].point;
+    if (!AllFinite(map.vertices[i].point)) {
+      FatalError("LoadBSPFile: vertex %d is not finite (%g, %g, %g)", i, p[0], p[1], p[2]);
+    }
+  }
+  for (int32_t i = 0; i < map.planeCount; ++i) {
+    const MapPlane& p = map.planes[i];
+    if (!AllFinite(p.normal) || !std::isfinite(p.distance)) {
+      FatalError("LoadBSPFile: plane %d is not finite (normal %g, %g, %g, distance %g)", i, p.normal[0],
+                 p.normal[1], p.normal[2], p.distance);
+    }
+  }
+  for (int32_t i = 0; i < map.surfaceInfoCount; ++i) {
+    const SurfaceInfo& s = map.surfaceInfos[i];
+    if (!AllFinite(s.sAxis) || !std::isfinite(s.sOffset)) {
+      FatalError("LoadBSPFile: surface info %d has an s axis or offset that is not finite (%g, %g, %g, %g)",
+                 i, s.sAxis[0], s.sAxis[1], s.sAxis[2], s.sOffset);
+    }
+    if (!AllFinite(s.tAxis) || !std::isfinite(s.tOffset)) {
+      FatalError("LoadBSPFile: surface info %d has a t axis or offset that is not finite (%g, %g, %g, %g)",
+                 i, s.tAxis[0], s.tAxis[1], s.tAxis[2], s.tOffset);
+    }
+  }
+  for (int32_t i = 0; i < map.modelCount; ++i) {
+    const float* b = map.models[i].bounds;
+    for (int k = 0; k < 6; ++k) {
+      if (!std::isfinite(b[k])) {
+        FatalError("LoadBSPFile: model %d has a box that is not finite (%g, %g, %g to %g, %g, %g)", i, b[0],
+                   b[1], b[2], b[3], b[4], b[5]);
+      }
+    }
+  }
+}
+
 void CheckTexture(const MapData& map, int32_t index, int32_t surfaceInfo) {
   int32_t count = map.textureDataSize >= 4 ? TextureCount(map) : 0;
   if (index < 0 || index >= count) {
@@ -261,9 +319,11 @@ void CheckSkyTextures(const MapData& map) {
 
 void ValidateMapData() {
   const MapData& map = Map();
+  CheckFinite(map);
   CheckEdges(map);
   CheckSkyTextures(map);
   CheckFaces(map);
+  CheckEdgeList(map);
   CheckNodesAndLeaves(map);
   CheckTree(map);
   CheckBrushModels(map);

@@ -25,11 +25,17 @@ void UploadPalette(const uint8_t palette[PaletteBytes]);
 void ShownPalette(uint8_t palette[256][3]);
 
 // Reads and uploads the palette, then reads the colour map. A file that
-// cannot be opened (or is not a regular file) is fatal; bytes a short file
-// does not supply are 0. A file of the wrong size adds a line to warnings.
+// cannot be opened (or is not a regular file) is fatal, with the reason in
+// the report when withReasons is set; bytes a short file does not supply
+// are 0. A file of the wrong size adds a line to warnings.
 void LoadPaletteAndColourMap(const char* palettePath = "palette.lmp",
                              const char* colourMapPath = "colormap.lmp",
-                             std::vector<std::string>* warnings = nullptr);
+                             std::vector<std::string>* warnings = nullptr, bool withReasons = false);
 
 // Copies the 64000-byte back buffer to the screen in one block.
 void PresentFrame(const uint8_t* backBuffer);
+
+// The stage clock's reading when the latest present began (0 with stage
+// timing off): what a hook inside the present needs to tell the part of
+// it that came before the hook.
+uint64_t PresentStartTicks();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 #include "common/fatal.h"
@@ -39,6 +40,15 @@ void EndSession() {
   LeaveGraphicsMode();
 }
 
+// An exception that is not a fatal report (out of memory, say) ends the
+// session the same way, with what it says.
+PageOutcome EndOnFault(const char* what, std::string* message) {
+  EndSession();
+  *message = std::string("the viewer stopped on a fault (") + what + ")";
+  std::fflush(stdout);
+  return PageOutcome::Fault;
+}
+
 std::string InOpenSpaceWarning(const float position[3]) {
   std::string warning = ClosedStartWarning(position, true);
   if (!warning.empty()) warning += "; Start puts it at the map's player start";
@@ -64,7 +74,7 @@ bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error
     } else if (!part.empty()) {
       *error = (name == "position" || name == "angles")
                    ? std::string(name) + " is given twice"
-                   : "unknown part '" + std::string(part) + "' (position=X,Y,Z&angles=P,R,Y)";
+                   : "unknown part '" + ShownValue(part) + "' (position=X,Y,Z&angles=P,R,Y)";
       return false;
     }
   }
@@ -104,13 +114,20 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
     EndSession();
     std::fflush(stdout);
     return PageOutcome::Refused;
+  } catch (const std::exception& e) {
+    return EndOnFault(e.what(), message);
+  } catch (...) {
+    return EndOnFault("an unknown exception", message);
   }
   sessionOpen = true;
   std::fflush(stdout);  // a version warning ends without a line end
   return PageOutcome::Done;
 }
 
-PageOutcome RunPageFrame() {
+PageOutcome RunPageFrame(std::string* message) {
+  std::string ignored;
+  if (message == nullptr) message = &ignored;
+  message->clear();
   if (!sessionOpen) return PageOutcome::Quit;
   FatalUnwinds unwinds;
   try {
@@ -118,6 +135,10 @@ PageOutcome RunPageFrame() {
   } catch (const PageFatal&) {
     EndSession();
     return PageOutcome::Refused;
+  } catch (const std::exception& e) {
+    return EndOnFault(e.what(), message);
+  } catch (...) {
+    return EndOnFault("an unknown exception", message);
   }
   EndSession();
   return PageOutcome::Quit;

@@ -29,6 +29,7 @@ enum class PageOutcome {
   Quit,     // a quit key ended the frame loop
   Refused,  // a fatal report was printed; no map is open
   Invalid,  // the request itself was wrong (see the message); nothing changed
+  Fault,    // an exception ended the session (the message says which); no map is open
 };
 
 // Ends the running session, if any, and opens the map. *message gets the
@@ -37,8 +38,8 @@ enum class PageOutcome {
 PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message);
 
 // One pass of the frame loop. A quit key leaves graphics mode and ends the
-// session.
-PageOutcome RunPageFrame();
+// session; so does a fault, with its reason in *message when given.
+PageOutcome RunPageFrame(std::string* message = nullptr);
 
 bool PageSessionOpen();
 

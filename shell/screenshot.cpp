@@ -14,11 +14,10 @@ bool WriteFramePng(const std::string& path, const uint8_t* pixels, int width, in
                    const uint8_t palette[256][3], std::string* error) {
   OutputFile file(path);
   if (!file.Open(error)) return false;
-  errno = 0;
-  if (!WriteIndexedPng(file.Stream(), pixels, width, height, palette)) {
-    int reason = errno;
+  std::string reason;
+  if (!WriteIndexedPng(file.Stream(), pixels, width, height, palette, &reason)) {
     file.Discard();
-    *error = "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : "the encoder failed");
+    *error = "cannot write " + path + ": " + reason;
     return false;
   }
   return file.Commit(error);

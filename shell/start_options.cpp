@@ -9,7 +9,7 @@ bool TakeStartPosition(std::string_view value, const char* name, ViewerStart* st
   double p[3];
   if (!ParseNumberList(value, 3, CoordinateLimit, p)) {
     *error = std::string(name) + " wants X,Y,Z: three numbers of at most 1e9 in size, not '" +
-             std::string(value) + "'";
+             ShownValue(value) + "'";
     return false;
   }
   for (int k = 0; k < 3; ++k) start->position[k] = static_cast<float>(p[k]);
@@ -23,7 +23,7 @@ bool TakeStartAngles(std::string_view value, const char* name, ViewerStart* star
   for (int k = 0; ok && k < 3; ++k) ok = a[k] >= 0 && a[k] == std::floor(a[k]);
   if (!ok) {
     *error = std::string(name) + " wants P,R,Y as whole numbers 0..65535, not '" +
-             std::string(value) + "'";
+             ShownValue(value) + "'";
     return false;
   }
   start->angles = {static_cast<uint16_t>(a[0]), static_cast<uint16_t>(a[1]),

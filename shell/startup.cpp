@@ -58,7 +58,7 @@ int RunVantry(RunOptions options) {
   EnterGraphicsMode();
   std::vector<std::string> colourWarnings;
   LoadPaletteAndColourMap(options.palettePath.c_str(), options.colourMapPath.c_str(),
-                          &colourWarnings);
+                          &colourWarnings, !options.bareCommandLine);
   for (const std::string& line : colourWarnings) Warn(options.programName, line);
   PrepareRenderer();
   SetScreenshotWriter(options.screenshotWriter, options.shotsFolder);

@@ -2,7 +2,9 @@
 // address names), maps the user opens or drops, the Start and Save picture
 // buttons, the camera readout and its details, and the address that
 // follows the camera. The viewer itself, its display, its keys, held keys
-// and drags are the module's (vantry.js, vantry.wasm).
+// and drags are the module's (vantry.js, vantry.wasm). A fault in
+// the module (a trap, an exception) ends the map on screen with a one-line
+// report; the next map opens in a fresh module.
 'use strict';
 
 (function () {
@@ -17,21 +19,65 @@
   var detailsLine = document.getElementById('details-line');
   var mapNote = document.getElementById('map-note');
 
-  var module = null;
+  var module = null;     // null while a module is being made, or after a fault
+  var ready = null;      // resolves once a fresh module can be used
+  var started = false;   // the first module is there
   var printed = [];      // lines the module printed during the current call
   var demoColours = null; // the palette.lmp and colormap.lmp beside the page
   var session = null;    // {dir, name, local}: the map on screen, kept for Start after a quit
   var sessionCount = 0;
   var rate = { since: 0, frames: 0, value: 0 };  // frames shown per second
   var ErrorBanner = '************ ERROR ************';
+  var Faulted = -1;      // what call() gives when the module faulted
+  // The address is read only up to this length: a few KB hold any map name
+  // and view, and the module is never handed a megabyte.
+  var AddressLimit = 4096;
+  var ShownLimit = 80;
 
   function show(text, kind) {
     status.textContent = text;
     status.className = kind || '';
   }
 
+  // The start of a value as a report quotes it, as the module's reports do:
+  // bytes of its UTF-8 outside printable ASCII as \xHH, at most ShownLimit
+  // characters, "..." after a cut.
+  function shown(value) {
+    var bytes = new TextEncoder().encode(String(value));
+    var text = '';
+    for (var i = 0; i < bytes.length; ++i) {
+      if (text.length >= ShownLimit) return text + '...';
+      var b = bytes[i];
+      text += b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : '\\x' + (b < 16 ? '0' : '') + b.toString(16);
+    }
+    return text;
+  }
+
   function focusView() {
     canvas.focus({ preventScroll: true });
+  }
+
+  // --- calls into the module ---
+
+  // A trap or an exception escaping the module ends the map (fault) and
+  // gives Faulted.
+  function call(name, argTypes, args) {
+    if (!module) return Faulted;
+    try {
+      return module.ccall(name, 'number', argTypes || [], args || []);
+    } catch (error) {
+      fault(error);
+      return Faulted;
+    }
+  }
+
+  function callText(name) {
+    var pointer = call(name);
+    return pointer === Faulted ? '' : module.UTF8ToString(pointer);
+  }
+
+  function viewerRunning() {
+    return call('vantry_running') === 1;
   }
 
   // The module's report, on one line: the error banner dropped. Its
@@ -58,18 +104,15 @@
 
   // --- the address: ?map=NAME.bsp#position=X,Y,Z&angles=P,R,Y ---
 
-  // A file of the page's own folder: no folder part, not hidden.
-  var MapNamePattern = /^[^\/\\.][^\/\\]*\.bsp$/i;
-
-  function viewText() {
-    return module.UTF8ToString(module.ccall('vantry_view', 'number', [], []));
-  }
+  // A file of the page's own folder: no folder part, not hidden, no control
+  // characters.
+  var MapNamePattern = /^[^\/\\.\x00-\x1f\x7f][^\/\\\x00-\x1f\x7f]*\.bsp$/i;
 
   // Written whenever the readout is, with the same view. A map from the
   // user's disk has no address that could open it elsewhere: the page's own.
   function writeAddress() {
-    if (!session || !module.ccall('vantry_running', 'number', [], [])) return;
-    var address = session.local ? '' : '?map=' + encodeURIComponent(session.name) + '#' + viewText();
+    if (!session || !viewerRunning()) return;
+    var address = session.local ? '' : '?map=' + encodeURIComponent(session.name) + '#' + callText('vantry_view');
     // Replaced, not pushed: flying must not fill the history.
     if (location.search + location.hash !== address) history.replaceState(null, '', address || location.pathname);
   }
@@ -77,21 +120,24 @@
   // --- pictures and details ---
 
   function makePicture() {
-    var pointer = module.ccall('vantry_video', 'number', [], []);
-    var palette = module.ccall('vantry_palette', 'number', [], []);
+    var pointer = call('vantry_video');
+    var palette = call('vantry_palette');
+    var name = callText('vantry_picture_name');
+    if (!module) return null;
     return {
-      name: module.UTF8ToString(module.ccall('vantry_picture_name', 'number', [], [])),
+      name: name,
       bytes: vantryPicture.indexedPng(320, 200, module.HEAPU8.slice(pointer, pointer + 64000),
                                       module.HEAPU8.slice(palette, palette + 768))
     };
   }
 
   function savePicture() {
-    if (!session || !module.ccall('vantry_running', 'number', [], [])) {
+    if (!session || !viewerRunning()) {
       show('Open a map first: there is no picture to save.', 'error');
       return;
     }
     var picture = makePicture();
+    if (!picture) return;
     var link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([picture.bytes], { type: 'image/png' }));
     link.download = picture.name;
@@ -105,7 +151,7 @@
   function showDetails(on) {
     detailsBox.checked = on;
     detailsLine.hidden = !on;
-    module.webDisplay.showStatus(on);
+    if (module) module.webDisplay.showStatus(on);
   }
 
   function countFrame() {
@@ -123,20 +169,21 @@
 
   function frame() {
     countFrame();
-    var outcome = module.ccall('vantry_frame', 'number', [], []);
+    var outcome = call('vantry_frame');
     if (outcome === 0) return true;
     if (outcome === 1) {
       show('The viewer stopped (Escape or Q). Press Start or open a map to fly again.');
-    } else {
+    } else if (outcome === 4) {
+      fault(null);
+    } else if (outcome !== Faulted) {
       refused();
     }
     return false;
   }
 
-  function refused() {
-    module.webDisplay.stop();
-    var report = takePrinted();
-    show(report || 'The map was refused.', 'error');
+  // The map is no longer on screen; report says why.
+  function endMap(report) {
+    show(report, 'error');
     mapNameText.textContent = '';
     mapNote.textContent = '';
     readout.textContent = '';
@@ -145,16 +192,53 @@
     clearView();
   }
 
-  // Opens the files of a session folder: 0 opened, 2 refused, 3 bad view.
+  function refused() {
+    module.webDisplay.stop();
+    endMap(takePrinted() || 'The map was refused.');
+  }
+
+  // The module trapped (error, as the browser gives it) or reported an
+  // exception (error null: its message says which). Whatever it holds may
+  // be damaged, so nothing of it is used again: the map ends with a report,
+  // and a fresh module takes the next map.
+  function fault(error) {
+    var broken = module;
+    if (!broken) return;
+    module = null;
+    var why;
+    try {
+      why = error ? 'the viewer stopped on a fault (' + shown(String(error.message || error).split('\n')[0]) + ')'
+                  : broken.UTF8ToString(broken.ccall('vantry_message', 'number', [], []));
+    } catch (e) {
+      why = 'the viewer stopped on a fault';
+    }
+    try {
+      broken.webDisplay.stop();
+      broken.webDisplay.setMode(false);  // its keyboard listener goes with it
+    } catch (e) { /* plain script of the module's display; nothing more to undo */ }
+    printed = [];
+    endMap((session ? session.name : 'The map') + ': ' + why + '; open a map to go on.');
+    ready = startModule();
+  }
+
+  // Opens the files of a session folder: 0 opened, 2 refused, 3 bad view,
+  // 4 or Faulted after a fault.
   function open(next, view) {
     printed = [];
     // From the map's own folder, as vantry runs beside its files: reports
     // name the file as the user knows it.
     module.FS.chdir(next.dir);
-    var outcome = module.ccall('vantry_open', 'number',
-      ['string', 'string', 'string', 'string', 'string', 'number'],
-      [next.name, 'palette.lmp', 'colormap.lmp', next.name, view, next.local ? 1 : 0]);
-    var message = module.UTF8ToString(module.ccall('vantry_message', 'number', [], []));
+    var previous = session;
+    session = next;  // the map a fault would end
+    var outcome = call('vantry_open', ['string', 'string', 'string', 'string', 'string', 'number'],
+                       [next.name, 'palette.lmp', 'colormap.lmp', next.name, view, next.local ? 1 : 0]);
+    if (outcome === Faulted) return outcome;
+    if (outcome === 4) {
+      fault(null);
+      return outcome;
+    }
+    session = previous;
+    var message = callText('vantry_message');
     if (outcome === 3) {
       if (!session || session.dir !== next.dir) removeSession(next);
       if (session) module.FS.chdir(session.dir);
@@ -200,11 +284,12 @@
     return fetch(encodeURIComponent(name)).then(function (response) {
       if (!response.ok) {
         var why = ' (' + response.status + ' ' + response.statusText + ')';
-        throw new Error(name + (response.status === 404 ? ': not found beside the page' : ': cannot be fetched') + why);
+        throw new Error(shown(name) + (response.status === 404 ? ': not found beside the page' : ': cannot be fetched') +
+                        why);
       }
       return response.arrayBuffer();
     }, function (error) {
-      throw new Error(name + ': cannot be fetched (' + error.message + ')');
+      throw new Error(shown(name) + ': cannot be fetched (' + error.message + ')');
     }).then(function (buffer) { return new Uint8Array(buffer); });
   }
 
@@ -234,18 +319,18 @@
       return Promise.resolve();
     }
     return Promise.all([read(maps[0]), palette ? read(palette) : demoColours.palette,
-                        colourMap ? read(colourMap) : demoColours.colourMap])
+                        colourMap ? read(colourMap) : demoColours.colourMap, ready])
       .then(function (bytes) {
         var outcome = open(newSession(maps[0].name, bytes[0], bytes[1], bytes[2], true), '');
         if (outcome === 0 && others.length) {
-          show('Not used: ' + others.map(function (f) { return f.name; }).join(', '), 'warning');
+          show('Not used: ' + others.map(function (f) { return shown(f.name); }).join(', '), 'warning');
         }
       })
-      .catch(function (error) { show(maps[0].name + ': cannot be read (' + error.message + ')', 'error'); });
+      .catch(function (error) { show(shown(maps[0].name) + ': cannot be read (' + error.message + ')', 'error'); });
   }
 
   fileInput.addEventListener('change', function () {
-    if (!module) {
+    if (!started) {
       show('The viewer is still loading; open the map again in a moment.', 'error');
     } else if (fileInput.files.length) {
       openFiles(fileInput.files).then(focusView);
@@ -259,18 +344,19 @@
   });
   document.addEventListener('drop', function (event) {
     event.preventDefault();
-    if (module && event.dataTransfer.files.length) openFiles(event.dataTransfer.files);
+    if (started && event.dataTransfer.files.length) openFiles(event.dataTransfer.files);
   });
 
   startButton.addEventListener('click', function () {
     focusView();
-    if (!session) {
+    if (!session || !module) {
       show('Open a map first.', 'error');
       return;
     }
-    if (!module.ccall('vantry_running', 'number', [], []) && open(session, '') !== 0) return;
-    var moved = module.ccall('vantry_start', 'number', [], []);
-    var message = module.UTF8ToString(module.ccall('vantry_message', 'number', [], []));
+    if (!viewerRunning() && (!module || open(session, '') !== 0)) return;
+    var moved = call('vantry_start');
+    if (moved === Faulted) return;
+    var message = callText('vantry_message');
     show(message, moved === 0 ? (message ? 'warning' : '') : 'error');
     writeAddress();
   });
@@ -299,17 +385,23 @@
   // --- start-up: the map and view of the address, else the demo map ---
 
   function startPage() {
+    var address = location.search + location.hash;
+    if (address.length > AddressLimit) {
+      show('The address is ' + address.length + ' characters long, more than the ' + AddressLimit +
+           ' the page reads: \'' + shown(address) + '\'', 'error');
+      return;
+    }
     var query = new URLSearchParams(location.search);
     var name = query.has('map') ? query.get('map') : 'demo.bsp';
     var view;
     try {
       view = decodeURIComponent(location.hash.replace(/^#/, ''));
     } catch (e) {
-      show('The address\'s view is not readable: ' + location.hash, 'error');
+      show('The address\'s view is not readable: \'' + shown(location.hash) + '\'', 'error');
       return;
     }
     if (!MapNamePattern.test(name)) {
-      show('map wants the name of a .bsp file beside the page, not \'' + name + '\'', 'error');
+      show('map wants the name of a .bsp file beside the page, not \'' + shown(name) + '\'', 'error');
       return;
     }
     Promise.all([fetchBytes('palette.lmp'), fetchBytes('colormap.lmp')])
@@ -323,47 +415,76 @@
       .catch(function (error) { show(error.message, 'error'); });
   }
 
-  createVantry({
-    canvas: canvas,
-    print: function (line) { printed.push(line); },
-    printErr: function (line) { printed.push(line); },
-    onCaption: function (text) {
-      readout.textContent = text;
-      writeAddress();
-    },
-    onStatusLine: function (text) {
-      detailsLine.textContent = rate.value.toFixed(1) + ' frames/s  ' + text;
-    },
-    onNotice: function (text) {
-      show(text);
-    }
-  }).then(function (instance) {
-    module = instance;
+  // A module of its own for each start: its printing and its caption reach
+  // the page only while it is the module in use.
+  function startModule() {
+    var instance = null;
+    return createVantry({
+      canvas: canvas,
+      print: function (line) { printed.push(line); },
+      printErr: function (line) { printed.push(line); },
+      onCaption: function (text) {
+        if (!instance || instance !== module) return;
+        readout.textContent = text;
+        writeAddress();
+      },
+      onStatusLine: function (text) {
+        if (!instance || instance !== module) return;
+        detailsLine.textContent = rate.value.toFixed(1) + ' frames/s  ' + text;
+      },
+      onNotice: function (text) {
+        if (!instance || instance !== module) return;
+        show(text);
+      }
+    }).then(function (made) {
+      instance = made;
+      module = made;
+      // A fresh module shows the details as the box says.
+      if (detailsBox.checked) showDetails(true);
+      return made;
+    });
+  }
+
+  ready = startModule();
+  ready.then(function () {
+    started = true;
     window.vantryPage = testingHooks();
     startPage();
   });
 
   // For the page's tests and measurements: hold the animation frames and
-  // run frames one at a time, and read what the viewer showed.
+  // run frames one at a time, and read what the viewer showed. Each reads
+  // the module in use at the time of the call.
   function testingHooks() {
-    var display = module.webDisplay;
+    var display = function () { return module ? module.webDisplay : null; };
     return {
-      pause: display.pause,
-      resume: display.resume,
-      step: function (count) { return display.step(count); },
-      running: function () { return module.ccall('vantry_running', 'number', [], []) === 1; },
+      pause: function () { if (display()) display().pause(); },
+      resume: function () { if (display()) display().resume(); },
+      step: function (count) { return display() ? display().step(count) : false; },
+      running: function () { return !!module && viewerRunning(); },
       queueKeys: function (text) {
-        for (var i = 0; i < text.length; ++i) display.keys.push(text.charCodeAt(i));
+        for (var i = 0; i < text.length && display(); ++i) display().keys.push(text.charCodeAt(i));
       },
       indices: function () {
-        var pointer = module.ccall('vantry_video', 'number', [], []);
+        var pointer = call('vantry_video');
+        if (pointer === Faulted) return [];
         return Array.from(module.HEAPU8.subarray(pointer, pointer + 64000));
       },
-      view: viewText,
+      view: function () { return callText('vantry_view'); },
       mapName: function () { return session ? session.name : ''; },
       picture: function () {
         var picture = makePicture();
-        return { name: picture.name, bytes: Array.from(picture.bytes) };
+        return picture ? { name: picture.name, bytes: Array.from(picture.bytes) } : null;
+      },
+      // Resolves once a module can take a map (after a fault, a fresh one).
+      ready: function () { return ready.then(function () { return true; }); },
+      // Only in the module that the page's tests build: the next face drawn
+      // faults (1 a trap, 2 an exception). The page's own module has no such
+      // entry, and then this does nothing.
+      faultInNextFace: function (kind) {
+        if (!module || typeof module._vantry_fault_in_next_face !== 'function') return false;
+        module._vantry_fault_in_next_face(kind);
+        return true;
       }
     };
   }

@@ -9,6 +9,13 @@
 #include "shell/display.h"
 #include "shell/page_session.h"
 
+#ifdef VANTRY_PAGE_FAULTS
+#include <cstdint>
+#include <new>
+
+#include "visibility/render_frame.h"
+#endif
+
 namespace {
 std::string message;
 std::string view;
@@ -21,15 +28,38 @@ int Code(PageOutcome outcome) {
     case PageOutcome::Quit: return 1;
     case PageOutcome::Refused: return 2;
     case PageOutcome::Invalid: return 3;
+    case PageOutcome::Fault: return 4;
   }
   return 3;
 }
+
+#ifdef VANTRY_PAGE_FAULTS
+// The module the page's tests build (never the page's own): the next face
+// drawn faults, as a damaged map might make it, so that the page's recovery
+// can be seen.
+void TrapInFace(int32_t) {
+  SetDrawFaceFunction(nullptr);
+  *reinterpret_cast<volatile uint8_t*>(uintptr_t{0xFFFFFFF0u}) = 1;  // past the module's memory
+}
+void ThrowInFace(int32_t) {
+  SetDrawFaceFunction(nullptr);
+  throw std::bad_alloc();
+}
+#endif
 }  // namespace
 
 extern "C" {
-// 0 opened, 2 refused (the report was printed), 3 a bad view (vantry_message).
-// startInOpenSpace: 1 to open at the player start when the default start
-// is in solid space (a map from the user's disk).
+#ifdef VANTRY_PAGE_FAULTS
+// 1: a trap (a memory access out of bounds); 2: an exception (out of memory).
+EMSCRIPTEN_KEEPALIVE void vantry_fault_in_next_face(int kind) {
+  SetDrawFaceFunction(kind == 1 ? TrapInFace : ThrowInFace);
+}
+#endif
+
+// 0 opened, 2 refused (the report was printed), 3 a bad view, 4 a fault
+// (vantry_message says which). startInOpenSpace: 1 to open at the player
+// start when the default start is in solid space (a map from the user's
+// disk).
 EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePath,
                                      const char* colourMapPath, const char* mapName,
                                      const char* viewText, int startInOpenSpace) {
@@ -43,8 +73,9 @@ EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePat
   return Code(OpenPageMap(request, &message));
 }
 
-// 0 the frame ran, 1 a quit key ended the viewer, 2 a fatal report ended it.
-EMSCRIPTEN_KEEPALIVE int vantry_frame() { return Code(RunPageFrame()); }
+// 0 the frame ran, 1 a quit key ended the viewer, 2 a fatal report ended it,
+// 4 a fault ended it (vantry_message says which).
+EMSCRIPTEN_KEEPALIVE int vantry_frame() { return Code(RunPageFrame(&message)); }
 
 // 0 moved, 3 not possible (vantry_message says why).
 EMSCRIPTEN_KEEPALIVE int vantry_start() { return Code(MovePageCameraToMapStart(&message)); }

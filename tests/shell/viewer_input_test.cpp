@@ -15,12 +15,8 @@ namespace {
 class ViewerInput : public testing::Test {
  protected:
   void SetUp() override {
-    dir = TemporaryFolder("room");
-    WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
-    WriteColourFiles(dir);
-    flight.map = dir + "/room.bsp";
-    flight.palette = dir + "/palette.lmp";
-    flight.colourMap = dir + "/colormap.lmp";
+    dir = RoomFolder("room");
+    flight = RoomFlight(dir);
     flight.position[0] = 128;
     flight.position[1] = 40;
     flight.position[2] = 128;

@@ -70,9 +70,7 @@ TEST(KeyScript, OnlyGroupsThatHoldCodesAreStored) {
 }
 
 TEST(KeyScript, AKeyFileOrStandardInputGivesTheFramesOfTheSameKeysGiven) {
-  std::string dir = TemporaryFolder("keys");
-  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
-  WriteColourFiles(dir);
+  std::string dir = RoomFolder("keys");
   WriteFileBytes(dir + "/keys.txt", TextBytes("ww\n\nd\n\\,c,v\n"));
   std::string common = " --format raw --frames 6 --position 128,40,128 --palette " + dir + "/palette.lmp --colormap " +
                        dir + "/colormap.lmp " + dir + "/room.bsp";
@@ -109,9 +107,7 @@ TEST(KeyScript, AKeyFileOrStandardInputGivesTheFramesOfTheSameKeysGiven) {
 }
 
 TEST(KeyScript, HeldControlsFlyAsInTheWindowAndTheCameraOptionsGiveTheLastFrameAgain) {
-  std::string dir = TemporaryFolder("held");
-  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
-  WriteColourFiles(dir);
+  std::string dir = RoomFolder("held");
   std::string common = " --format raw --palette " + dir + "/palette.lmp --colormap " + dir + "/colormap.lmp " +
                        dir + "/room.bsp";
   std::string output;
@@ -132,9 +128,7 @@ TEST(KeyScript, HeldControlsFlyAsInTheWindowAndTheCameraOptionsGiveTheLastFrameA
 }
 
 TEST(KeyScript, AFlightOfThreeHundredThousandFramesRuns) {
-  std::string dir = TemporaryFolder("long");
-  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
-  WriteColourFiles(dir);
+  std::string dir = RoomFolder("long");
   // d at frame 0 turns 128 a frame until space at frame 299000.
   constexpr int Frames = 300000;
   std::string keys = "d" + std::string(299000, '\n') + " " + std::string(Frames - 299001, '\n');

@@ -328,18 +328,20 @@ TEST_F(MapInfoPlan, APlanThatCannotBeWrittenLeavesNothing) {
       {dir + "/folder/", "vantry-mapinfo: cannot write " + dir + "/folder/: it is a folder\n"},
       {dir + "/missing/plan.svg",
        "vantry-mapinfo: cannot write " + dir + "/missing/plan.svg: No such file or directory\n"},
+      {dir + "/fifo", "vantry-mapinfo: cannot write " + dir + "/fifo: it is a FIFO with no reader\n"},
   };
+  MakeFifo(dir + "/fifo");
   for (const Case& c : cases) {
     for (const char* form : {"", "--json "}) {
       MapInfoRun run = RunMapInfoSplit(form + dir + "/room.bsp --plan " + ShellQuote(c.path));
       EXPECT_EQ(run.status, 1) << c.path;
       EXPECT_EQ(run.err, c.error);
-      EXPECT_NE(run.out.find("valid"), std::string::npos) << "the report comes first";
+      EXPECT_EQ(run.out, "") << "the plan is written before the report";
       std::set<std::string> left;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         left.insert(entry.path().filename().string());
       }
-      EXPECT_EQ(left, (std::set<std::string>{"room.bsp", "folder"})) << c.path;
+      EXPECT_EQ(left, (std::set<std::string>{"room.bsp", "folder", "fifo"})) << c.path;
     }
   }
 

@@ -12,24 +12,8 @@ const char* const DressedEntities =
     "{\n\"classname\" \"light\"\n\"origin\" \"200 100 128\"\n}\n"
     "{\n\"note\" \"no class\"\n}\n";
 
-std::string ShellQuote(const std::string& path) {
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 MapInfoRun RunMapInfoSplit(const std::string& arguments) {
-  std::string dir = TemporaryFolder("run");
-  std::string program = std::string(VANTRY_BINARY_DIR) + "/tools/mapinfo/vantry-mapinfo";
-  MapInfoRun run;
-  // Braces keep the streams apart from the merge RunCommand adds.
-  run.status =
-      RunCommand("{ " + program + " " + arguments + " >" + dir + "/out 2>" + dir + "/err; }", nullptr);
-  std::vector<uint8_t> out = ReadFileBytes(dir + "/out");
-  std::vector<uint8_t> err = ReadFileBytes(dir + "/err");
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  return run;
+  return RunSplit(BuiltProgram("tools/mapinfo/vantry-mapinfo") + " " + arguments);
 }
 
 MapData RoomWithEntities(const std::string& entityText) {

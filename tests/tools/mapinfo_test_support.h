@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "tests/support/test_support.h"
 
-struct MapInfoRun {
-  int status;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
+using MapInfoRun = ProgramRun;
 
 // Runs vantry-mapinfo with arguments (already quoted for the shell).
 MapInfoRun RunMapInfoSplit(const std::string& arguments);
-
-// path inside single quotes, for the shell.
-std::string ShellQuote(const std::string& path);
 
 // The room fixture (open x, y, z in 0..256) with the given entity text
 // (a 0 byte is appended).

@@ -10,11 +10,12 @@
 #include "tests/support/test_support.h"
 #include "tests/tools/mkmap_test_support.h"
 #include "common/progress_line.h"
+#include "tools/mkmap/layout.h"
 
 namespace {
 struct BadLayout {
-  const char* text;
-  const char* message;
+  std::string text;
+  std::string message;
 };
 
 const BadLayout badLayouts[] = {
@@ -32,6 +33,14 @@ const BadLayout badLayouts[] = {
     {"box 0 0 0 99999 256 256\n", "bad.layout:1: box coordinate 99999 is outside -16384..16384"},
     {"box 0 0 0 2.5 256 256\n", "bad.layout:1: box coordinates must be whole numbers, got 2.5"},
     {"box 0 0 0 256 256 x\n", "bad.layout:1: box: 'x' is not a number"},
+    {"box 0 0 0 256 256 0x100\n", "bad.layout:1: box: '0x100' is not a number"},
+    {"box 0 0 0 256 256 +256\n", "bad.layout:1: box: '+256' is not a number"},
+    // A bad token is quoted by its start only.
+    {"box 0 0 0 256 256 " + std::string(100000, '9') + "\n",
+     "bad.layout:1: box: '" + std::string(80, '9') + "...' is not a number\n"},
+    // Lines may end in a lone CR.
+    {"box 0 0 0 256 256 256\rwindow 1 2 3\r", "bad.layout:2: unknown word 'window'"},
+    {"box 0 0 0 256 256 256\r\n\r\nwindow 1 2 3\r\n", "bad.layout:3: unknown word 'window'"},
     {"# nothing but a comment\n", "bad.layout: no box: nothing is open"},
     // A UTF-8 byte-order mark is skipped: the first line is read as a box.
     {"\xef\xbb\xbf" "box 0 0 0 256 256 256\nwindow 1 2 3\n", "bad.layout:2: unknown word 'window'"},
@@ -85,7 +94,7 @@ bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
 
 TEST(MkMapProgram, HelpPrintsUsage) {
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --help", &output), 0);
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --help", &output), 0);
   EXPECT_NE(output.find("Usage: vantry-mkmap"), std::string::npos) << output;
   EXPECT_NE(output.find("--no-vis"), std::string::npos) << output;
 }
@@ -106,11 +115,11 @@ TEST(MkMapProgram, UsageErrorsExitWithStatus2) {
   };
   for (const Case& c : cases) {
     std::string output;
-    EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + c.arguments, &output), 2) << c.arguments;
+    EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " " + c.arguments, &output), 2) << c.arguments;
     EXPECT_EQ(output, c.message);
   }
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --version", &output), 0);
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --version", &output), 0);
   EXPECT_EQ(output.rfind("vantry-mkmap ", 0), 0u) << output;
 }
 
@@ -152,14 +161,64 @@ TEST(MkMapProgram, ProgressLineIsRewrittenInPlaceErasedAndOnlyOnATerminal) {
 TEST(MkMapProgram, BadLayoutLineNamesFileAndLineAndWritesNothing) {
   for (const BadLayout& bad : badLayouts) {
     std::string folder = TemporaryFolder("bad");
-    std::vector<uint8_t> text(bad.text, bad.text + std::string(bad.text).size());
-    WriteFileBytes(folder + "/bad.layout", text);
+    WriteFileBytes(folder + "/bad.layout", TextBytes(bad.text));
     std::string output;
-    int status = RunCommand("cd " + Quote(folder) + " && " + Quote(MkMapPath()) + " bad.layout out.bsp", &output);
-    EXPECT_EQ(status, 1) << bad.text;
-    EXPECT_EQ(output.rfind("vantry-mkmap: " + std::string(bad.message), 0), 0u) << "got: " << output;
+    int status = RunCommand("cd " + ShellQuote(folder) + " && " + ShellQuote(MkMapPath()) + " bad.layout out.bsp", &output);
+    EXPECT_EQ(status, 1) << bad.message;
+    EXPECT_EQ(output.rfind("vantry-mkmap: " + bad.message, 0), 0u) << "got: " << output.substr(0, 300);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-    EXPECT_TRUE(FolderHoldsOnly(folder, "bad.layout")) << bad.text;
+    EXPECT_TRUE(FolderHoldsOnly(folder, "bad.layout")) << bad.message;
+  }
+}
+
+// Line ends of every kind, and numbers in the options' decimal syntax,
+// denormals among them.
+TEST(MkMapLayout, ReadsEveryLineEndAndEveryDecimalNumber) {
+  Layout layout;
+  std::string error;
+  ASSERT_TRUE(ParseLayout("box 0 0 0 256 256 256\rlight 1e2 .5 5. 3E+2\r\nstart 1e-310 -0 128\nambient 7",
+                          "ends.layout", &layout, &error))
+      << error;
+  ASSERT_EQ(layout.lights.size(), 1u);
+  EXPECT_EQ(layout.lights[0].line, 2);
+  EXPECT_EQ(layout.lights[0].position[0], 100);
+  EXPECT_EQ(layout.lights[0].position[1], 0.5);
+  EXPECT_EQ(layout.lights[0].position[2], 5);
+  EXPECT_EQ(layout.lights[0].intensity, 300);
+  EXPECT_EQ(layout.startLine, 3);
+  EXPECT_GT(layout.start[0], 0);
+  EXPECT_LT(layout.start[0], 1e-300);
+  EXPECT_EQ(layout.ambientLine, 4);
+  EXPECT_EQ(layout.ambient, 7);
+}
+
+// The layout's limits, at the bound and one past it.
+TEST(MkMapLayout, LimitsHoldAtTheirBounds) {
+  struct Case {
+    std::string line;
+    std::string error;  // "" when the line is taken
+  } cases[] = {
+      {"box -16384 0 0 16384 256 256", ""},
+      {"box -16385 0 0 16384 256 256", "limits.layout:1: box coordinate -16385 is outside -16384..16384"},
+      {"box 0 0 0 16385 256 256", "limits.layout:1: box coordinate 16385 is outside -16384..16384"},
+      {"ambient 255", ""},
+      {"ambient 0", ""},
+      {"ambient 256", "limits.layout:1: ambient must be a whole number 0..255, got 256"},
+      {"ambient -1", "limits.layout:1: ambient must be a whole number 0..255, got -1"},
+      {"light 10 10 10 10000", ""},
+      {"light 10 10 10 10000.5", "limits.layout:1: light intensity must be above 0 and at most 10000, got 10000.5"},
+      {"light 10 10 10 0", "limits.layout:1: light intensity must be above 0 and at most 10000, got 0"},
+      {"light 16384 10 10 5", ""},
+      {"light 16385 10 10 5", "limits.layout:1: light coordinate 16385 is outside -16384..16384"},
+      {"start 0 0 -16384", ""},
+      {"start 0 0 -16385", "limits.layout:1: start coordinate -16385 is outside -16384..16384"},
+  };
+  for (const Case& c : cases) {
+    Layout layout;
+    std::string error;
+    bool taken = ParseLayout(c.line + "\nbox 0 0 0 256 256 256\n", "limits.layout", &layout, &error);
+    EXPECT_EQ(taken, c.error.empty()) << c.line << ": " << error;
+    EXPECT_EQ(error, c.error) << c.line;
   }
 }
 
@@ -168,7 +227,7 @@ TEST(MkMapProgram, ExistingOutputSurvivesAFailedBuild) {
   WriteFileBytes(folder + "/bad.layout", {'b', 'o', 'x', '\n'});
   WriteFileBytes(folder + "/out.bsp", {1, 2, 3});
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(folder + "/bad.layout") + " " + Quote(folder + "/out.bsp"), &output), 1);
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " " + ShellQuote(folder + "/bad.layout") + " " + ShellQuote(folder + "/out.bsp"), &output), 1);
   EXPECT_EQ(ReadFileBytes(folder + "/out.bsp"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
@@ -176,9 +235,9 @@ TEST(MkMapProgram, BuildsTheSameBytesEveryTime) {
   std::string folder = TemporaryFolder("twice");
   std::string layout = std::string(VANTRY_SOURCE_DIR) + "/assets/demo.layout";
   std::string output;
-  ASSERT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(layout) + " " + Quote(folder + "/a.bsp"), &output), 0) << output;
+  ASSERT_EQ(RunCommand(ShellQuote(MkMapPath()) + " " + ShellQuote(layout) + " " + ShellQuote(folder + "/a.bsp"), &output), 0) << output;
   EXPECT_NE(output.find("a.bsp: "), std::string::npos) << output;
-  ASSERT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet " + Quote(layout) + " " + Quote(folder + "/b.bsp"), &output), 0)
+  ASSERT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --quiet " + ShellQuote(layout) + " " + ShellQuote(folder + "/b.bsp"), &output), 0)
       << output;
   EXPECT_EQ(output, "");
   std::vector<uint8_t> a = ReadFileBytes(folder + "/a.bsp");
@@ -204,8 +263,8 @@ TEST(MkMapProgram, PaletteOptionMatchesTexturesToAnotherPalette) {
   for (int c = 0; c < 3; ++c) palette[3 * 7 + c] = 128;
   WriteFileBytes(folder + "/grey.lmp", palette);
   std::string output;
-  std::string command = Quote(MkMapPath()) + " --quiet --palette " + Quote(folder + "/grey.lmp") + " " +
-                        Quote(folder + "/room.layout") + " " + Quote(folder + "/room.bsp");
+  std::string command = ShellQuote(MkMapPath()) + " --quiet --palette " + ShellQuote(folder + "/grey.lmp") + " " +
+                        ShellQuote(folder + "/room.layout") + " " + ShellQuote(folder + "/room.bsp");
   ASSERT_EQ(RunCommand(command, &output), 0) << output;
   std::string report;
   ASSERT_EQ(LoadBytesCapturing(ReadFileBytes(folder + "/room.bsp"), &report), 0) << report;
@@ -217,8 +276,8 @@ TEST(MkMapProgram, PaletteOptionMatchesTexturesToAnotherPalette) {
     for (uint32_t i = 0; i < head.width * head.height; ++i) ASSERT_TRUE(texels[i] == 7 || texels[i] == 0) << t;
   }
   WriteFileBytes(folder + "/short.lmp", {1, 2, 3});
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --palette " + Quote(folder + "/short.lmp") + " " +
-                           Quote(folder + "/room.layout") + " " + Quote(folder + "/other.bsp"),
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --palette " + ShellQuote(folder + "/short.lmp") + " " +
+                           ShellQuote(folder + "/room.layout") + " " + ShellQuote(folder + "/other.bsp"),
                        &output),
             1);
   EXPECT_NE(output.find("short.lmp is 3 bytes, not 768"), std::string::npos) << output;

@@ -76,13 +76,13 @@ struct MapFiles {
 MapFiles BuildMapFiles(const std::string& folder, const std::string& layout) {
   MapFiles files{folder, folder + "/map.bsp", folder + "/map-novis.bsp"};
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet " + Quote(layout) + " " + Quote(files.withRows), &output), 0)
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --quiet " + ShellQuote(layout) + " " + ShellQuote(files.withRows), &output), 0)
       << output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet --no-vis " + Quote(layout) + " " + Quote(files.withoutRows),
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --quiet --no-vis " + ShellQuote(layout) + " " + ShellQuote(files.withoutRows),
                        &output),
             0)
       << output;
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder), &output), 0) << output;
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " " + ShellQuote(folder), &output), 0) << output;
   return files;
 }
 

@@ -27,6 +27,7 @@ const demoDir = path.join(hostBuild || '', 'demo');
 
 let work;     // this run's files: the second map, colour files, native frames
 let server;
+let faultServer;  // the page with the test build's module, whose faces can be made to fault
 let browser;
 
 // The frame vantry-render writes as a PNG for a view "position=...&angles=...".
@@ -104,6 +105,12 @@ before(async () => {
   // A damaged map: the demo map cut short.
   const demo = fs.readFileSync(path.join(demoDir, 'demo.bsp'));
   fs.writeFileSync(path.join(work, 'broken.bsp'), demo.subarray(0, 5000));
+  // The demo map with a vertex that is not finite: refused, with its values in the report.
+  const infinite = Buffer.from(demo);
+  const vertices = infinite.readInt32LE(4 + 8 * 3);
+  infinite.writeFloatLE(-Infinity, vertices + 12);
+  infinite.writeFloatLE(NaN, vertices + 16);
+  fs.writeFileSync(path.join(work, 'infinite.bsp'), infinite);
   // The demo map stamped with another version, and a palette cut short.
   const older = Buffer.from(demo);
   older.writeInt32LE(28, 0);
@@ -115,12 +122,14 @@ before(async () => {
   const small = run(mkmap, [path.join(work, 'small.layout'), path.join(work, 'small.bsp')]);
   assert.equal(small.status, 0, small.output);
   server = await serveFolders([pageDir, work]);
+  faultServer = await serveFolders([path.join(webBuild, 'page-faults'), pageDir, work]);
   browser = await launchBrowser();
 });
 
 after(async () => {
   if (browser) await browser.close();
   if (server) await server.close();
+  if (faultServer) await faultServer.close();
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
@@ -206,14 +215,20 @@ test('a map given to the file input opens with its own colour files, and Start g
 test('a damaged map shows its one-line report, and a second map then opens', async () => {
   const page = await openPage(browser, `${server.url}index.html`);
   await holdFrames(page);
-  await uploadAndStep(page, [path.join(work, 'broken.bsp')], 'broken.bsp');
-  const native = run(render, ['--out', path.join(work, 'broken-frames'), 'broken.bsp'], { cwd: work });
-  assert.equal(native.status, 1, native.output);
-  const report = native.output.split('\n').filter((line) => line !== '' && !line.includes('*** ERROR ***'));
-  assert.equal(report.length, 1, native.output);
-  assert.deepEqual(await status(page), { text: report[0], kind: 'error' });
-  assert.equal(await page.evaluate(() => window.vantryPage.running()), false);
-  assert.equal(await page.evaluate(() => document.getElementById('map-name').textContent), '');
+  for (const name of ['broken.bsp', 'infinite.bsp']) {
+    const native = run(render, ['--out', path.join(work, 'broken-frames'), name], { cwd: work });
+    assert.equal(native.status, 1, native.output);
+    const report = native.output.split('\n').filter((line) => line !== '' && !line.includes('*** ERROR ***'));
+    assert.equal(report.length, 1, native.output);
+    await uploadAndStep(page, [path.join(work, name)], name);
+    // The second report replaces the first once the file is read.
+    await page.waitForFunction((text) => document.getElementById('status').textContent === text, {}, report[0])
+      .catch(() => {});
+    assert.deepEqual(await status(page), { text: report[0], kind: 'error' }, name);
+    assert.equal(await page.evaluate(() => window.vantryPage.running()), false);
+    assert.equal(await page.evaluate(() => document.getElementById('map-name').textContent), '');
+  }
+  assert.match((await status(page)).text, /^LoadBSPFile: vertex 1 is not finite \(-inf, nan, /);
 
   // The second map is dropped on the page.
   await page.evaluate(async () => {
@@ -227,6 +242,42 @@ test('a damaged map shows its one-line report, and a second map then opens', asy
   assert.deepEqual(await status(page), { text: '', kind: '' });
   assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(work, 'two.bsp'), ...demoColours() }),
                   'the map dropped after the damaged one');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('what is given to the file input or dropped is checked before anything opens', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  fs.writeFileSync(path.join(work, 'notes.txt'), 'notes');
+  const cases = [
+    [[path.join(work, 'notes.txt')], 'Open a .bsp map file (with its palette.lmp and colormap.lmp if it has its own).',
+     'error', 'demo.bsp'],
+    [[path.join(work, 'two.bsp'), path.join(work, 'v28.bsp')], 'Open one .bsp map at a time.', 'error', 'demo.bsp'],
+    [[path.join(work, 'two.bsp'), path.join(work, 'notes.txt')], 'Not used: notes.txt', 'warning', 'two.bsp'],
+  ];
+  for (const [files, text, kind, mapName] of cases) {
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+    for (const how of ['input', 'drop']) {
+      if (how === 'input') {
+        await (await page.$('#open')).uploadFile(...files);
+      } else {
+        const dropped = files.map((file) => ({ name: path.basename(file), bytes: [...fs.readFileSync(file)] }));
+        await page.evaluate((list) => {
+          const transfer = new DataTransfer();
+          for (const f of list) transfer.items.add(new File([new Uint8Array(f.bytes)], f.name));
+          document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, dropped);
+      }
+      await page.waitForFunction((t) => document.getElementById('status').textContent === t, {}, text).catch(() => {});
+      assert.deepEqual(await status(page), { text, kind }, `${how}: ${files.map((f) => path.basename(f))}`);
+      assert.equal(await page.evaluate(() => window.vantryPage.mapName()), mapName, how);
+    }
+  }
+  // Start with no map on screen.
+  await uploadAndStep(page, [path.join(work, 'broken.bsp')], 'broken.bsp');
+  await page.click('#start');
+  assert.deepEqual(await status(page), { text: 'Open a map first.', kind: 'error' });
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -263,6 +314,16 @@ test('an address names the map and the view it opens at; a bad value is reported
     ['?map=demo.bsp#zoom=2', 'unknown part \'zoom=2\' (position=X,Y,Z&angles=P,R,Y)'],
     ['?map=..%2Fdemo.bsp', 'map wants the name of a .bsp file beside the page, not \'../demo.bsp\''],
     ['?map=missing.bsp', 'missing.bsp: not found beside the page (404 Not Found)'],
+    // Control characters are shown escaped, long values by their start only.
+    ['?map=%00.bsp', 'map wants the name of a .bsp file beside the page, not \'\\x00.bsp\''],
+    ['?map=demo.bsp#position=1,2,' + '9'.repeat(3000),
+     `position wants X,Y,Z: three numbers of at most 1e9 in size, not '1,2,${'9'.repeat(76)}...'`],
+    ['?map=demo.bsp#zoom=%0a' + 'x'.repeat(100),
+     `unknown part 'zoom=\\x0a${'x'.repeat(71)}...' (position=X,Y,Z&angles=P,R,Y)`],
+    // A megabyte of address is not read at all.
+    ['?map=demo.bsp#position=' + '1'.repeat(1 << 20),
+     `The address is ${(1 << 20) + 23} characters long, more than the 4096 the page reads: ` +
+     `'?map=demo.bsp#position=${'1'.repeat(57)}...'`],
   ];
   for (const [address, message] of bad) {
     const shown = await openPage(browser, `${server.url}index.html${address}`);
@@ -270,6 +331,43 @@ test('an address names the map and the view it opens at; a bad value is reported
     assert.equal(await shown.evaluate(() => window.vantryPage.running()), false, address);
     await shown.close();
   }
+});
+
+test('a fault in the module ends the map with a one-line report, and the next map opens afresh '
+     + 'with the native first frame', async () => {
+  const page = await openPage(browser, `${faultServer.url}index.html?map=two.bsp`);
+  await holdFrames(page);
+  const colours = demoColours();
+  const faults = [[1, /^two\.bsp: the viewer stopped on a fault \(memory access out of bounds\); open a map to go on\.$/],
+                  [2, /^demo\.bsp: the viewer stopped on a fault \(std::bad_alloc\); open a map to go on\.$/]];
+  for (const [kind, report] of faults) {
+    assert.equal(await page.evaluate((k) => window.vantryPage.faultInNextFace(k), kind), true);
+    assert.equal(await page.evaluate(() => window.vantryPage.step(1)), false);
+    const shown = await status(page);
+    assert.match(shown.text, report);
+    assert.equal(shown.kind, 'error');
+    assert.deepEqual(await page.evaluate(() => ({
+      running: window.vantryPage.running(),
+      mapName: document.getElementById('map-name').textContent,
+      readout: document.getElementById('readout').textContent,
+    })), { running: false, mapName: '', readout: '' });
+    // The next map, in a fresh module.
+    await page.evaluate(() => window.vantryPage.ready());
+    const next = kind === 1 ? 'demo.bsp' : 'two.bsp';
+    const file = kind === 1 ? path.join(demoDir, 'demo.bsp') : path.join(work, 'two.bsp');
+    await page.evaluate(() => window.vantryPage.pause());
+    await (await page.$('#open')).uploadFile(file);
+    await page.waitForFunction((name) => window.vantryPage.mapName() === name && window.vantryPage.running(),
+                               {}, next);
+    await page.evaluate(() => window.vantryPage.step(1));
+    assert.deepEqual(await status(page), { text: '', kind: '' });
+    assertSameFrame(await pageFrame(page), nativeFrame({ map: file, ...colours }), `${next} after the fault`);
+    // The camera readout is the new map's, from the new module.
+    await page.waitForFunction((name) => document.getElementById('readout').textContent.startsWith(name + '  '),
+                               { timeout: 20000 }, next);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('dragging on the picture turns it, held arrows move only while held, and the address follows the readout',
@@ -317,6 +415,14 @@ test('dragging on the picture turns it, held arrows move only while held, and th
   assert.match(await page.evaluate(() => document.getElementById('details-line').textContent),
                /^[\d.]+ frames\/s  speed 0,0,0  turning 0,0,0\nposition .*  angles 240,0,720  leaf \d+  faces [1-9]\d*$/);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('the page\'s own module has no fault hook', async () => {
+  const page = await openPage(browser, `${server.url}index.html`);
+  await holdFrames(page);
+  assert.equal(await page.evaluate(() => window.vantryPage.faultInNextFace(1)), false);
+  assert.equal(await page.evaluate(() => window.vantryPage.step(2)), true);
   await page.close();
 });
 

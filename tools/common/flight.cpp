@@ -26,7 +26,7 @@ void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFram
                            [=](std::string_view v, std::string* e) {
                              long frames;
                              if (!ParseWholeNumber(v, 1, MaxFrames, &frames)) {
-                               *e = "--frames wants a whole number from 1, not '" + std::string(v) + "'";
+                               *e = "--frames wants a whole number from 1, not '" + ShownValue(v) + "'";
                                return false;
                              }
                              options->frames = static_cast<int>(frames);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "common/command_line.h"
 #include "common/input_file.h"
 #include "platform/platform.h"
 
@@ -67,7 +68,7 @@ bool ParseKeyScript(std::string_view text, bool linesSeparate, const std::string
       } else if (uint32_t control = HeldControlOf(e)) {
         held |= control;
       } else {
-        *error = source + " has an unknown escape \\" + e;
+        *error = source + " has an unknown escape \\" + ShownValue(std::string(1, e));
         return false;
       }
     } else {

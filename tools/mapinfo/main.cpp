@@ -71,31 +71,30 @@ bool WantsPng(const std::string& path) {
   return extension == ".png";
 }
 
-// 0, or 1 after saying why the plan could not be written.
-int WritePlan(const Options& options, const MapSummary& summary, const std::string& mapPath) {
-  if (options.planPath.empty()) return 0;
+// The plan, written before any report is printed: when it cannot be
+// written the one line saying why is all the output. "" or why not.
+std::string WritePlan(const Options& options, const MapSummary& summary, const std::string& mapPath) {
+  if (options.planPath.empty()) return "";
   std::string svg = PlanSvg(summary, std::filesystem::path(mapPath).filename().string());
   std::string error;
   if (WantsPng(options.planPath)) {
     std::vector<uint8_t> png;
-    if (!RasterisePlan(svg, &png, &error)) return Refused(Program, options.planPath + ": " + error);
-    if (!WriteWholeFile(options.planPath, png.data(), png.size(), &error)) return Refused(Program, error);
-    return 0;
+    if (!RasterisePlan(svg, &png, &error)) return options.planPath + ": " + error;
+    if (!WriteWholeFile(options.planPath, png.data(), png.size(), &error)) return error;
+    return "";
   }
-  if (!WriteWholeFile(options.planPath, svg.data(), svg.size(), &error)) return Refused(Program, error);
-  return 0;
+  if (!WriteWholeFile(options.planPath, svg.data(), svg.size(), &error)) return error;
+  return "";
 }
 
-int RunText(const std::string& path, const Options& options) {
-  // The reader and the loader end the program with the viewer's report on
-  // a map they refuse.
-  std::vector<uint8_t> bytes;
-  int32_t length = ReadWholeFile(path.c_str(), bytes);
-  std::printf("file %s: %d bytes\n", path.c_str(), length);
-  if (std::optional<MapHeader> header = ReadMapHeader(bytes, length)) PrintLumpTable(*header);
-  std::fflush(stdout);
-  LoadBSPBytes(path.c_str(), bytes.data(), length);
-  std::vector<uint8_t>().swap(bytes);
+void PrintText(const std::string& path, const CapturedLoad& load, const MapSummary& summary) {
+  if (load.read) {
+    std::printf("file %s: %d bytes\n", path.c_str(), load.length);
+    if (std::optional<MapHeader> header = ReadMapHeader(load.bytes, load.length)) PrintLumpTable(*header);
+  }
+  // What the reader and the loader printed: a warning, or their refusal.
+  std::fputs(load.report.c_str(), stdout);
+  if (!load.loaded) return;
   const MapData& map = Map();
   std::printf("\n");
   std::printf("valid: %d planes, %d nodes, %d leaves, %d faces, %d textures, visibility %d bytes, "
@@ -103,17 +102,10 @@ int RunText(const std::string& path, const Options& options) {
               map.planeCount, map.nodeCount, map.leafCount, map.faceCount,
               map.textureDataSize >= 4 ? TextureCount(map) : 0, map.visibilityDataSize,
               map.lightDataSize);
-  MapSummary summary = SummariseMap();
   PrintMapSummary(summary);
-  std::fflush(stdout);
-  WarnOfDamage(summary);
-  return WritePlan(options, summary, path);
 }
 
-int RunJson(const std::string& path, const Options& options) {
-  CapturedLoad load;
-  std::string error;
-  if (!LoadMapCapturing(path, &load, &error)) return Refused(Program, error);
+void PrintJson(const std::string& path, const CapturedLoad& load, const MapSummary& summary) {
   JsonReportInput input;
   input.path = path;
   input.read = load.read;
@@ -121,16 +113,29 @@ int RunJson(const std::string& path, const Options& options) {
   if (load.read) input.header = ReadMapHeader(load.bytes, load.length);
   input.valid = load.loaded;
   input.report = load.report;
+  if (load.loaded) input.summary = &summary;
+  std::fputs(JsonReport(input).c_str(), stdout);
+}
+
+int Run(const std::string& path, const Options& options) {
+  CapturedLoad load;
+  std::string error;
+  if (!LoadMapCapturing(path, &load, &error)) return Refused(Program, error);
   MapSummary summary;
   if (load.loaded) {
     summary = SummariseMap();
-    input.summary = &summary;
+    error = WritePlan(options, summary, path);
+    if (!error.empty()) return Refused(Program, error);
   }
-  std::fputs(JsonReport(input).c_str(), stdout);
+  if (options.json) {
+    PrintJson(path, load, summary);
+  } else {
+    PrintText(path, load, summary);
+  }
   std::fflush(stdout);
   if (!load.loaded) return 1;
   WarnOfDamage(summary);
-  return WritePlan(options, summary, path);
+  return 0;
 }
 }  // namespace
 
@@ -146,5 +151,5 @@ int main(int argc, char** argv) {
     return Refused(Program, "the plan " + options.planPath + " would replace the map " + operands[0] +
                                 "; give another --plan");
   }
-  return options.json ? RunJson(operands[0], options) : RunText(operands[0], options);
+  return Run(operands[0], options);
 }

@@ -9,11 +9,10 @@
 //   start X Y Z
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
+#include "common/command_line.h"
 #include "tools/mkmap/layout.h"
 #include "tools/mkmap/texture_names.h"
 
@@ -29,28 +28,13 @@ bool Fail(const LineContext& at, const std::string& message) {
   return false;
 }
 
-bool ParseNumber(const std::string& word, double* value) {
-  const char* text = word.c_str();
-  char* end = nullptr;
-  errno = 0;
-  *value = std::strtod(text, &end);
-  return end != text && *end == '\0' && errno == 0 && std::isfinite(*value);
-}
+// A decimal number, as every option takes one; denormals are numbers too.
+bool ParseNumber(const std::string& word, double* value) { return ParseDecimal(word, value); }
 
 // A word as it can be shown in a message: bytes outside printable ASCII
-// (an invisible mark, a stray control character) as \xHH.
-std::string Shown(const std::string& word) {
-  static const char* const hex = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : word) {
-    if (c >= 0x20 && c < 0x7f) {
-      text += static_cast<char>(c);
-    } else {
-      text += std::string("\\x") + hex[c >> 4] + hex[c & 15];
-    }
-  }
-  return text;
-}
+// (an invisible mark, a stray control character) as \xHH, and only its
+// start when it is long.
+std::string Shown(const std::string& word) { return ShownValue(word); }
 
 bool TakesOptions(const std::string& word) {
   return word == "box" || word == "door" || word == "wall" || word == "trigger";
@@ -363,12 +347,16 @@ bool ParseLayout(const std::string& text, const std::string& name, Layout* layou
     *error = name + ": the file is UTF-16 text; save it as UTF-8 (or plain ASCII)";
     return false;
   }
-  std::istringstream lines(text.substr(skip));
+  // Lines end in LF, CR LF or a lone CR, as different editors write them.
   int number = 0;
-  for (std::string line; std::getline(lines, line);) {
+  for (size_t at = skip; at < text.size();) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // files with CR LF line ends
-    if (!ParseLine(LineContext{&name, number, error}, line, layout)) return false;
+    if (!ParseLine(LineContext{&name, number, error}, text.substr(at, end - at), layout)) return false;
+    at = end;
+    if (at < text.size() && text[at] == '\r') ++at;
+    if (at < text.size() && text[at] == '\n' && (at == end || text[at - 1] == '\r')) ++at;
   }
   if (layout->boxes.empty()) {
     *error = name + ": no box: nothing is open";

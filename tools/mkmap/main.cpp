@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
        [&](std::string_view value, std::string* error) {
          long n = 0;
          if (!ParseWholeNumber(value, 1, 1024, &n)) {
-           *error = "--jobs needs a whole number 1..1024, not '" + std::string(value) + "'";
+           *error = "--jobs needs a whole number 1..1024, not '" + ShownValue(value) + "'";
            return false;
          }
          options.threads = static_cast<int>(n);
