@@ -1,19 +1,24 @@
-# make run      installs what is missing, builds the viewer and the demo map and opens it
+# make run      installs what is missing, builds the viewer, the tools and the demo map and
+#               opens the viewer on it
 # make test     installs what is missing, builds from scratch and runs every test (plain with
 #               gcc, the renderer's tests again under ThreadSanitizer, the web page's under
 #               node and headless Chromium, then with clang's AddressSanitizer and
-#               UndefinedBehaviorSanitizer), then runs each fuzzer for a minute
+#               UndefinedBehaviorSanitizer), then runs each fuzzer for a minute; logs in
+#               build/test-logs, and a last line "tests: N passed, N failed"
 # make check    rebuilds incrementally and runs the tests (for development)
 # make install  builds and installs the programs, the demo map and the manual pages under
 #               PREFIX (default /usr/local)
 # make package  builds a Debian package in build/release/package/
+# make fuzz     runs each fuzzer for FUZZ_SECONDS (default 1800) in build/fuzz
 # make web      builds the viewer's web page in build/web/page (emscripten)
 # make serve    serves that page on 127.0.0.1 (PORT, default 8000)
+# make gallery  builds a gallery of the demo map and the benchmark maps in
+#               build/gallery, with that page bundled for its Fly links
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: deps release run test check install package web serve clean
+.PHONY: deps release run test check fuzz install package web serve gallery clean
 
 deps:
 	@./scripts/install-deps
@@ -22,29 +27,25 @@ release: deps
 	cmake -S . -B build/release
 	cmake --build build/release -j $(JOBS)
 
-# Only what the viewer needs, with the build's output in a log shown on failure.
+# The viewer, the tools and the demo map, with the build's output in a log
+# shown on failure.
+TOOLS = vantry-render vantry-mapinfo vantry-mkmap vantry-mkpalette vantry-bench
 run: deps
-	@./scripts/quiet-build build/release vantry vantry_demo_map vantry_demo_colours
+	@./scripts/quiet-build build/release vantry $(TOOLS) vantry_demo_map vantry_demo_colours
+	@echo "The programs: build/release/shell/vantry and build/release/tools/NAME/NAME"
 	@cd build/release/demo && ../shell/vantry demo.bsp
 
 # emcc finds its JavaScript parser (Debian's node-acorn) through NODE_PATH.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
 test: deps
-	rm -rf build/test build/tsan build/sanitize build/fuzz build/test-web
-	cmake -S . -B build/test
-	cmake --build build/test -j $(JOBS)
-	ctest --test-dir build/test --output-on-failure -j $(JOBS)
-	cmake -S . -B build/tsan -DVANTRY_THREAD_SANITIZE=ON -DVANTRY_BENCH=OFF -DVANTRY_WINDOW=OFF
-	cmake --build build/tsan -j $(JOBS) --target test_visibility
-	./build/tsan/tests/test_visibility
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build/test-web -DVANTRY_HOST_BUILD=$(CURDIR)/build/test
-	$(EMSCRIPTEN_ENV) cmake --build build/test-web -j $(JOBS)
-	ctest --test-dir build/test-web --output-on-failure
-	CC=clang CXX=clang++ cmake -S . -B build/sanitize -DVANTRY_SANITIZE=ON -DVANTRY_BENCH=OFF
-	cmake --build build/sanitize -j $(JOBS)
-	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
-	./bench/fuzz-run 60
+	@JOBS=$(JOBS) ./scripts/run-tests
+
+# The test run gives each fuzzer a minute; this is for longer runs. What the
+# fuzzers find stays in build/fuzz/fuzz-corpus for the next run.
+FUZZ_SECONDS ?= 1800
+fuzz: deps
+	./bench/fuzz-run $(FUZZ_SECONDS)
 
 check:
 	cmake -S . -B build/dev
@@ -71,6 +72,14 @@ PORT ?= 8000
 serve: web
 	@echo "The page is at http://127.0.0.1:$(PORT)/ (Ctrl+C stops the server)"
 	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web/page
+
+# The maps bring their own colour files (beside them); a rerun draws only
+# maps that changed.
+gallery: web
+	@./scripts/quiet-build build/release vantry-gallery vantry_heavy_maps
+	build/release/tools/gallery/vantry-gallery --page build/web/page build/release/demo/demo.bsp \
+	  build/release/bench/maps build/gallery
+	@echo "Open build/gallery/index.html; for the Fly links: python3 -m http.server --directory build/gallery"
 
 clean:
 	rm -rf build

@@ -84,7 +84,7 @@ int ParseCommandLine(const CommandLine& line, int argc, char** argv,
     }
     const CommandOption* option = FindOption(line, name);
     if (option == nullptr) {
-      return UsageError(line.program, "unknown option " + std::string(name) + " (see --help)");
+      return UsageError(line.program, "unknown option " + ShownValue(name) + " (see --help)");
     }
     std::string_view value;
     if (option->valueName == nullptr) {
@@ -135,30 +135,75 @@ bool TakeFileName(std::string_view text, const char* option, std::string* out, s
   return true;
 }
 
+std::string ShownValue(std::string_view text) {
+  static const char* const hex = "0123456789abcdef";
+  std::string shown;
+  for (unsigned char c : text) {
+    if (shown.size() >= ShownValueLimit) return shown + "...";
+    if (c >= 0x20 && c < 0x7f) {
+      shown += static_cast<char>(c);
+    } else {
+      shown += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    }
+  }
+  return shown;
+}
+
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the decimal number at the start of text, 0 when there is none.
+size_t DecimalLength(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  size_t digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t e = i + 1;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+    size_t exponentDigits = 0;
+    while (e < text.size() && IsDigit(text[e])) ++e, ++exponentDigits;
+    if (exponentDigits == 0) return 0;
+    i = e;
+  }
+  return i;
+}
+}  // namespace
+
 bool ParseWholeNumber(std::string_view text, long low, long high, long* out) {
+  size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == start) return false;
+  for (size_t i = start; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return false;
+  }
   std::string copy(text);
-  if (copy.empty() || copy[0] == ' ' || copy[0] == '+') return false;
-  char* end = nullptr;
   errno = 0;
-  long value = std::strtol(copy.c_str(), &end, 10);
-  if (*end != '\0' || errno != 0 || value < low || value > high) return false;
+  long value = std::strtol(copy.c_str(), nullptr, 10);
+  if (errno != 0 || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+bool ParseDecimal(std::string_view text, double* out) {
+  if (text.empty() || DecimalLength(text) != text.size()) return false;
+  std::string copy(text);
+  double value = std::strtod(copy.c_str(), nullptr);
+  if (!std::isfinite(value)) return false;
   *out = value;
   return true;
 }
 
 bool ParseNumberList(std::string_view text, int count, double limit, double* out) {
-  std::string copy(text);
-  const char* p = copy.c_str();
   for (int i = 0; i < count; ++i) {
-    if (*p == ' ' || *p == '\0') return false;
-    char* end = nullptr;
-    out[i] = std::strtod(p, &end);
-    if (end == p || !std::isfinite(out[i]) || std::fabs(out[i]) > limit) return false;
-    p = end;
-    if (i + 1 < count) {
-      if (*p != ',') return false;
-      ++p;
-    }
+    size_t end = i + 1 < count ? text.find(',') : text.size();
+    if (end == std::string_view::npos) return false;
+    if (!ParseDecimal(text.substr(0, end), &out[i]) || std::fabs(out[i]) > limit) return false;
+    text = end < text.size() ? text.substr(end + 1) : std::string_view();
   }
-  return *p == '\0';
+  return true;
 }

@@ -50,10 +50,22 @@ int Refused(const char* program, const std::string& message);
 // Prints "program: message" on standard error.
 void Warn(const char* program, const std::string& message);
 
-// Values of options. The parsers accept the whole text or nothing.
+// The start of a value as a report quotes it: bytes outside printable ASCII
+// (control characters, an invisible mark) as \xHH, and at most about
+// ShownValueLimit characters, with "..." after a cut.
+inline constexpr size_t ShownValueLimit = 80;
+std::string ShownValue(std::string_view text);
+
+// Values of options. The parsers accept the whole text or nothing, and
+// numbers in one decimal syntax: an optional minus, digits with an optional
+// fraction, an optional exponent ("-1.5", ".5", "2e3"); no sign '+', hex,
+// spaces, infinities or not-a-number.
 // A file name: any text but the empty one ("OPTION wants a file name, not ''").
 bool TakeFileName(std::string_view text, const char* option, std::string* out, std::string* error);
-// A whole number in low..high.
+// A whole number in low..high: an optional minus and digits.
 bool ParseWholeNumber(std::string_view text, long low, long high, long* out);
-// count numbers separated by commas, each finite and at most limit in size.
+// A decimal number; values too small for a double (denormals and below)
+// are taken as the nearest double, too large ones are refused.
+bool ParseDecimal(std::string_view text, double* out);
+// count decimal numbers separated by commas, each at most limit in size.
 bool ParseNumberList(std::string_view text, int count, double limit, double* out);

@@ -49,10 +49,19 @@ bool OutputFile::Open(std::string* error) {
     return false;
   }
   if (exists && !S_ISREG(info.st_mode)) {
-    // A device, FIFO or pipe takes the bytes itself; replacing it would break it.
-    stream_ = std::fopen(path_.c_str(), "wb");
+    // A device, FIFO or pipe takes the bytes itself; replacing it would break
+    // it. A FIFO is opened without waiting: with no reader it is refused.
+    int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      *error = Failure(errno == ENXIO ? "it is a FIFO with no reader" : std::strerror(errno));
+      return false;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    stream_ = fdopen(fd, "wb");
     if (stream_ == nullptr) {
       *error = Failure(std::strerror(errno));
+      close(fd);
       return false;
     }
     return true;
@@ -87,7 +96,7 @@ bool OutputFile::Open(std::string* error) {
   return false;
 }
 
-bool OutputFile::Commit(std::string* error) {
+bool OutputFile::Finish(std::string* error) {
   if (stream_ == nullptr) {
     *error = Failure("it was not opened");
     return false;
@@ -104,6 +113,10 @@ bool OutputFile::Commit(std::string* error) {
     Discard();
     return false;
   }
+  return true;
+}
+
+bool OutputFile::Place(std::string* error) {
   if (temporary_.empty()) return true;
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     *error = Failure(std::strerror(errno));
@@ -119,6 +132,68 @@ void OutputFile::Discard() {
   stream_ = nullptr;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
+}
+
+bool OutputSet::MakeFolder(const std::string& path, std::string* error) {
+  std::error_code ec;
+  fs::path folder(path);
+  if (folder.filename().empty() && folder.has_parent_path() && folder != folder.root_path()) {
+    folder = folder.parent_path();  // "out/" is "out"
+  }
+  // The folders that do not exist yet, innermost first.
+  std::vector<fs::path> missing;
+  for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+    fs::file_status link = fs::symlink_status(at, ec);
+    if (fs::is_symlink(link) && !fs::exists(at, ec)) {
+      *error = "it is a symbolic link to " + fs::read_symlink(at, ec).string() + ", which does not exist";
+      return false;
+    }
+    if (fs::exists(link)) break;
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (it->filename() == "." || it->filename() == "..") continue;
+    if (!fs::create_directory(*it, ec) && ec) {
+      *error = ec.message();
+      return false;
+    }
+    madeFolders_.push_back(it->string());
+  }
+  if (!fs::is_directory(folder, ec)) {
+    *error = "it is not a folder";
+    return false;
+  }
+  return true;
+}
+
+OutputFile* OutputSet::Open(const std::string& path, std::string* error) {
+  files_.push_back(std::make_unique<OutputFile>(path));
+  if (!files_.back()->Open(error)) {
+    files_.pop_back();
+    return nullptr;
+  }
+  return files_.back().get();
+}
+
+bool OutputSet::Place(std::string* error) {
+  for (std::unique_ptr<OutputFile>& file : files_) {
+    if (!file->Place(error)) {
+      Discard();
+      return false;
+    }
+  }
+  files_.clear();
+  madeFolders_.clear();
+  return true;
+}
+
+void OutputSet::Discard() {
+  for (std::unique_ptr<OutputFile>& file : files_) file->Discard();
+  files_.clear();
+  // Innermost first; a folder that holds anything else stays.
+  for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) rmdir(it->c_str());
+  madeFolders_.clear();
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error) {

@@ -63,6 +63,8 @@ class StageScope {
       stage_detail::times.ticks[static_cast<int>(part)] += StageClockNow() - start_;
     }
   }
+  // The clock reading the scope began with (0 with timing off).
+  uint64_t StartTicks() const { return start_; }
   StageScope(const StageScope&) = delete;
   StageScope& operator=(const StageScope&) = delete;
 

@@ -1,10 +1,12 @@
 // fuzz_render: the input is a map file; one that passes validation is drawn
-// by the viewer's own frame loop on the headless display, two frames from
+// by the viewer's own frame loop on the headless display, three frames from
 // each of several cameras: the start point, the middle of its vertices,
 // inside a leaf, outside the map, far away, exactly on a vertex and on a node
-// plane, each turned with non-zero angles; between the frames the keys turn,
-// pitch, roll and move the camera. The last 12 bytes of the input move one
-// more camera and choose its angles.
+// plane, each turned with non-zero angles. The first two frames are drawn
+// from the same camera and must be the same: a frame depends on the map and
+// the camera alone, never on what was drawn before. Between the second and
+// the third the keys turn, pitch, roll and move the camera. The last 12
+// bytes of the input move one more camera and choose its angles.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -95,12 +97,18 @@ std::vector<CameraChoice> ChooseCameras(const MapData& map, const uint8_t* data,
   return cameras;
 }
 
-// After the first frame the keys start turns of all three angles and a
-// move forward and up; the second frame is the last.
+std::vector<uint8_t> firstFrame;
+
+// Frame 1 is drawn from frame 0's camera and must show the same; after it
+// the keys start turns of all three angles and a move forward and up; the
+// third frame is the last.
 void OnFrame(int frame) {
   const SurfaceCache& cache = CurrentRenderer()->cache;
   if (cache.bytesInUse > cache.budget) __builtin_trap();
-  QueueKeys(frame == 0 ? "dvqw3" : "Q");
+  if (frame == 0) firstFrame = ShownPixels();
+  if (frame == 1 && ShownPixels() != firstFrame) __builtin_trap();
+  if (frame == 1) QueueKeys("dvqw3");
+  if (frame == 2) QueueKeys("Q");
 }
 }  // namespace
 
@@ -124,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 0; k < 3; ++k) start.position[k] = camera.position[k];
     start.angles = camera.angles;
     RunViewer(start);
-    if (Headless().framesShown != 2) __builtin_trap();
+    if (Headless().framesShown != 3) __builtin_trap();
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // What both fuzz targets share: the fatal reporters unwind with an exception
-// instead of ending the process, their reports go nowhere, and one call loads
-// the input as a map file.
+// instead of ending the process, their reports go nowhere, one call loads
+// the input as a map file. Both mutate their inputs as maps
+// (custom_mutator.cpp).
 #pragma once
 
 #include <cstddef>

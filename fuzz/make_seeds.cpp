@@ -2,58 +2,29 @@
 // the room fixture of the tests and variants of it that take other paths of
 // the loader and the renderer (no visibility, no light, a leaf as the root,
 // scaled and rotated textures, odd texture sizes, long face outlines, another
-// version number, non-finite coordinates), plus a few that the loader refuses.
+// version number, finite coordinates so large that they overflow in view
+// space, a brush model, every flag bit set), a map made by the map builder
+// with a sky, liquids, a texture sequence and brush models, plus a few that
+// the loader refuses (among them the faults the fuzzers are meant to find
+// again: an edge list entry no face uses that lies outside the edges, and
+// coordinates that are not finite).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/output_file.h"
 #include "map/map_data.h"
 #include "map/map_writer.h"
 #include "tests/support/room_fixture.h"
+#include "tools/mkmap/build_map.h"
 
 namespace {
-const char* const usage =
-    "usage: vantry-fuzz-seeds DIR\n"
-    "Writes seed maps for the fuzz targets (fixture-*.bsp) into DIR, creating it if needed.\n";
-
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
-void AppendU32(std::vector<uint8_t>& bytes, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// A texture lump with one width x height texture and its four levels.
-std::vector<uint8_t> TextureLump(uint32_t width, uint32_t height) {
-  std::vector<uint8_t> tex;
-  AppendU32(tex, 1);
-  AppendU32(tex, 8);
-  std::vector<uint8_t> head(MipTextureHeadSize, 0);
-  std::memcpy(head.data(), "odd", 3);
-  uint32_t fields[6] = {width, height, 0, 0, 0, 0};
-  uint32_t offset = MipTextureHeadSize;
-  for (int level = 0; level < 4; ++level) {
-    fields[2 + level] = offset;
-    offset += (width >> level) * (height >> level);
-  }
-  std::memcpy(head.data() + 16, fields, sizeof fields);
-  tex.insert(tex.end(), head.begin(), head.end());
-  for (int level = 0; level < 4; ++level) {
-    for (uint32_t i = 0; i < (width >> level) * (height >> level); ++i) {
-      tex.push_back(static_cast<uint8_t>(i * 13 + level));
-    }
-  }
-  return tex;
-}
+const char* const Program = "vantry-fuzz-seeds";
 
 // Texture axes scaled by `scale` on every face, with one light grid shared
 // by all faces that is large enough for the wider extents.
@@ -82,6 +53,37 @@ MapData ScaledRoom(float scale, bool rotate) {
   map.lightData.assign(static_cast<size_t>(grid) * grid, 0);
   for (size_t i = 0; i < map.lightData.size(); ++i) map.lightData[i] = static_cast<uint8_t>(i * 5);
   for (MapFace& face : map.faces) face.lightOffset = 0;
+  return map;
+}
+
+// A small map from the map builder with every kind of surface and model it
+// makes: a sky, water and lava, an animated panel, a door, a wall and a
+// trigger.
+MapData FeatureMap() {
+  const char* const text =
+      "box 0 0 0 512 384 256\n"
+      "box 128 128 256 384 256 320 ceiling=sky wall=sky\n"
+      "box 32 32 -96 224 224 0\n"
+      "liquid 32 32 -96 224 224 -16 water\n"
+      "box 288 32 -32 480 160 0 floor=stone\n"
+      "liquid 288 32 -32 480 160 -8 lava\n"
+      "box 512 160 64 544 224 128 wall=+0panel\n"
+      "wall 16 288 0 48 352 128 texture=stone\n"
+      "box 192 384 0 320 448 192\n"
+      "door 192 408 0 320 424 192 texture=planks\n"
+      "trigger 192 384 0 320 408 192\n"
+      "box 96 448 0 416 704 256\n"
+      "light 256 192 200 400\n"
+      "light 256 576 200 300\n"
+      "start 256 96 64\n";
+  Layout layout;
+  std::string error;
+  MapData map;
+  BuildStats stats;
+  if (!ParseLayout(text, "features.layout", &layout, &error) || !BuildMap(layout, BuildOptions{}, &map, &stats, &error)) {
+    std::fprintf(stderr, "vantry-fuzz-seeds: the feature map cannot be built: %s\n", error.c_str());
+    std::exit(1);
+  }
   return map;
 }
 
@@ -125,12 +127,12 @@ std::vector<Seed> MakeSeeds() {
   }
   {
     MapData map = RoomFixture();
-    map.textureData = TextureLump(48, 40);
+    map.textureData = SingleTextureLump("odd", 48, 40);
     add("texture-48x40", map);
   }
   {
     MapData map = RoomFixture();
-    map.textureData = TextureLump(8, 8);
+    map.textureData = SingleTextureLump("odd", 8, 8);
     add("texture-8x8", map);
   }
   {
@@ -163,22 +165,35 @@ std::vector<Seed> MakeSeeds() {
   }
   add("version-30", RoomFixture(), 30);
   {
-    // Values no map compiler writes but the loader accepts; a not-a-number
-    // vertex leads the renderer along paths no ordinary map takes.
+    // Values no map compiler writes but the loader accepts: coordinates that
+    // overflow in view space lead the renderer along paths no ordinary map
+    // takes (the clipper makes vertices whose depth is not a number).
+    const float largest = std::numeric_limits<float>::max();
+    MapData map = RoomFixture();
+    map.vertices[7].point[0] = largest;
+    add("largest-vertex", map);
+    map = RoomFixture();
+    map.vertices[4].point[1] = 1e37f;
+    add("far-corner", map);
+    map = RoomFixture();
+    map.planes[1].normal[1] = 1e30f;
+    add("huge-plane-normal", map);
+    map = RoomFixture();
+    map.surfaceInfos[4].sAxis[0] = -largest;
+    add("huge-texture-axis", map);
+  }
+  {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     MapData map = RoomFixture();
-    map.vertices[7].point[0] = nan;
-    add("nan-vertex", map);
-    map = RoomFixture();
-    map.vertices[3].point[2] = inf;
-    add("infinite-vertex", map);
-    map = RoomFixture();
-    map.planes[1].normal[1] = nan;
-    add("nan-plane-normal", map);
+    map.vertices[5].point[0] = map.vertices[5].point[1] = inf;
+    add("refused-infinite-vertex", map);
     map = RoomFixture();
     map.surfaceInfos[4].sAxis[0] = nan;
-    add("nan-texture-axis", map);
+    add("refused-nan-texture-axis", map);
+    map = RoomFixture();
+    map.edgeList.push_back(0x7fffffff);
+    add("refused-unused-edge-list-entry", map);
   }
   {
     MapData map = RoomFixture();
@@ -195,32 +210,49 @@ std::vector<Seed> MakeSeeds() {
     bytes.resize(bytes.size() / 2);
     seeds.push_back({"refused-truncated", bytes});
   }
+  add("brush-model", RoomWithBrushModel());
+  {
+    MapData map = RoomWithBrushModel();
+    const char entities[] = "{\n\"classname\" \"func_door\"\n\"model\" \"*99\"\n}\n";
+    map.lump0Bytes.assign(entities, entities + sizeof entities);
+    add("model-99", map);
+    map = RoomWithBrushModel();
+    map.models[1].extra[2] = 7;
+    add("refused-model-faces", map);
+  }
+  {
+    MapData map = RoomFixture();
+    for (SurfaceInfo& info : map.surfaceInfos) info.flags = -1;
+    add("all-flags", map);
+    map = RoomFixture();
+    std::memcpy(map.textureData.data() + 8, "sky", 3);  // a sky texture of 64 x 64
+    add("refused-sky-size", map);
+  }
+  add("features", FeatureMap());
   return seeds;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("%s", usage);
-    return 0;
-  }
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "vantry-fuzz-seeds: give exactly one output folder (see --help)\n");
-    return 2;
-  }
-  std::filesystem::path dir = argv[1];
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "vantry-fuzz-seeds: cannot create %s: %s\n", argv[1], ec.message().c_str());
-    return 1;
-  }
+  CommandLine line{Program, "<dir>",
+                   "Writes seed maps for the fuzz targets (fixture-*.bsp) into <dir>, creating it\n"
+                   "if needed.\n",
+                   {},
+                   ""};
+  std::vector<std::string> operands;
+  int status = ParseCommandLine(line, argc, argv, &operands);
+  if (status >= 0) return status;
+  if (operands.size() != 1) return UsageError(Program, "give exactly one output folder (see --help)");
+  OutputSet outputs;
+  std::string error;
+  if (!outputs.MakeFolder(operands[0], &error)) return Refused(Program, "cannot create " + operands[0] + ": " + error);
   for (const Seed& seed : MakeSeeds()) {
-    std::string path = (dir / ("fixture-" + seed.name + ".bsp")).string();
-    if (!WriteWholeFile(path, seed.bytes)) {
-      std::fprintf(stderr, "vantry-fuzz-seeds: cannot write %s\n", path.c_str());
-      return 1;
-    }
+    std::string path = (std::filesystem::path(operands[0]) / ("fixture-" + seed.name + ".bsp")).string();
+    OutputFile* file = outputs.Open(path, &error);
+    if (file == nullptr) return Refused(Program, error);
+    std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), file->Stream());
+    if (!file->Finish(&error)) return Refused(Program, error);
   }
+  if (!outputs.Place(&error)) return Refused(Program, error);
   return 0;
 }

@@ -94,18 +94,31 @@ struct SurfaceInfo {
   float tAxis[3];
   float tOffset;
   int32_t textureIndex;
-  int32_t flags;  // not read by the viewer
+  int32_t flags;  // bit 0: SurfaceWithoutLight; the other bits have no meaning
 };
+
+// The flag of a surface without light samples that is drawn specially: sky
+// and liquids, which are told apart by their texture's name.
+inline constexpr int32_t SurfaceWithoutLight = 1;
+
+// Leaf contents.
+inline constexpr int32_t ContentsEmpty = -1;
+inline constexpr int32_t ContentsSolid = -2;
+inline constexpr int32_t ContentsWater = -3;
+inline constexpr int32_t ContentsSlime = -4;
+inline constexpr int32_t ContentsLava = -5;
 
 struct MapEdge {
   uint16_t vertexIndex[2];
 };
 
+// Model 0 is the world; models 1..n are brush models (doors, walls,
+// triggers), each drawn where an entity names it ("model" "*N").
 struct MapModel {
-  float bounds[9];  // not read by the viewer
+  float bounds[9];  // minimum x, y, z, maximum x, y, z, origin x, y, z
   int32_t rootNode;
   int32_t otherRoots[3];  // not read by the viewer
-  int32_t extra[3];       // not read by the viewer
+  int32_t extra[3];       // leaves with visibility rows, first face, face count
 };
 
 struct AuxNode {

@@ -1,6 +1,9 @@
 #include "map/validate.h"
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "common/fixed.h"
 #include "map/face_extents.h"
 #include "map/map_data.h"
+#include "map/texture_kinds.h"
 
 namespace {
 // A child reference (node index, or ~leaf for leaves) inside the map.
@@ -26,6 +30,64 @@ void CheckEdges(const MapData& map) {
     for (uint16_t v : map.edges[i].vertexIndex) {
       if (v >= map.vertexCount) {
         FatalError("LoadBSPFile: edge %d refers to vertex %d of %d", i, v, map.vertexCount);
+      }
+    }
+  }
+}
+
+// Every entry, whether or not a face uses it: the frame set-up turns the
+// whole edge list into vertex indices ahead of drawing.
+void CheckEdgeList(const MapData& map) {
+  for (int32_t i = 0; i < map.edgeListLength; ++i) {
+    int32_t r = map.edgeList[i];
+    // -r of the most negative value overflows; it is never a valid edge.
+    if (r == INT32_MIN || (r < 0 ? -r : r) >= map.edgeCount) {
+      FatalError("LoadBSPFile: edge list entry %d refers to edge %d of %d", i, r, map.edgeCount);
+    }
+  }
+}
+
+template <size_t N>
+bool AllFinite(const float (&values)[N]) {
+  for (float v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+// Not-a-number and infinite values have no place in a map: they make what is
+// drawn depend on earlier frames and on the machine's arithmetic.
+void CheckFinite(const MapData& map) {
+  for (int32_t i = 0; i < map.vertexCount; ++i) {
+    const float* p = map.vertices[i].point;
+    if (!AllFinite(map.vertices[i].point)) {
+      FatalError("LoadBSPFile: vertex %d is not finite (%g, %g, %g)", i, p[0], p[1], p[2]);
+    }
+  }
+  for (int32_t i = 0; i < map.planeCount; ++i) {
+    const MapPlane& p = map.planes[i];
+    if (!AllFinite(p.normal) || !std::isfinite(p.distance)) {
+      FatalError("LoadBSPFile: plane %d is not finite (normal %g, %g, %g, distance %g)", i, p.normal[0],
+                 p.normal[1], p.normal[2], p.distance);
+    }
+  }
+  for (int32_t i = 0; i < map.surfaceInfoCount; ++i) {
+    const SurfaceInfo& s = map.surfaceInfos[i];
+    if (!AllFinite(s.sAxis) || !std::isfinite(s.sOffset)) {
+      FatalError("LoadBSPFile: surface info %d has an s axis or offset that is not finite (%g, %g, %g, %g)",
+                 i, s.sAxis[0], s.sAxis[1], s.sAxis[2], s.sOffset);
+    }
+    if (!AllFinite(s.tAxis) || !std::isfinite(s.tOffset)) {
+      FatalError("LoadBSPFile: surface info %d has a t axis or offset that is not finite (%g, %g, %g, %g)",
+                 i, s.tAxis[0], s.tAxis[1], s.tAxis[2], s.tOffset);
+    }
+  }
+  for (int32_t i = 0; i < map.modelCount; ++i) {
+    const float* b = map.models[i].bounds;
+    for (int k = 0; k < 6; ++k) {
+      if (!std::isfinite(b[k])) {
+        FatalError("LoadBSPFile: model %d has a box that is not finite (%g, %g, %g to %g, %g, %g)", i, b[0],
+                   b[1], b[2], b[3], b[4], b[5]);
       }
     }
   }
@@ -186,12 +248,83 @@ void CheckTree(const MapData& map) {
     }
   }
 }
+
+// What the renderer reads of the brush models (models 1..n): a finite box
+// and origin, a root inside the nodes and leaves, a run of faces inside the
+// faces, and a tree of its own: no node of it is reached twice, from its
+// root or from another model's (the world's included).
+void CheckBrushModels(const MapData& map) {
+  std::vector<int32_t> owner(static_cast<size_t>(map.nodeCount), -1);  // the model whose tree reached the node
+  for (int32_t m = 0; m < map.modelCount; ++m) {
+    const MapModel& model = map.models[m];
+    if (m > 0) {
+      for (float value : model.bounds) {
+        if (!std::isfinite(value)) {
+          FatalError("LoadBSPFile: model %d has a box or origin that is not a finite number", m);
+        }
+      }
+      if (!ValidChild(map, model.rootNode)) {
+        FatalError("LoadBSPFile: model %d has root %d, outside the %d nodes and %d leaves", m, model.rootNode,
+                   map.nodeCount, map.leafCount);
+      }
+      int32_t first = model.extra[1], count = model.extra[2];
+      if (!ValidRun(first, count, map.faceCount)) {
+        FatalError("LoadBSPFile: model %d refers to faces %d..%lld of %d", m, first,
+                   static_cast<long long>(first) + count - 1, map.faceCount);
+      }
+    }
+    if (model.rootNode < 0) continue;
+    std::vector<std::pair<int32_t, int32_t>> stack{{model.rootNode, 1}};  // node, depth
+    while (!stack.empty()) {
+      auto [node, depth] = stack.back();
+      stack.pop_back();
+      int32_t& reached = owner[static_cast<size_t>(node)];
+      if (reached == m) {
+        FatalError("LoadBSPFile: node %d is reached twice from the root of model %d; the nodes do not form a tree",
+                   node, m);
+      }
+      if (reached >= 0) {
+        FatalError("LoadBSPFile: node %d belongs to the trees of model %d and model %d; models share no nodes", node,
+                   reached, m);
+      }
+      reached = m;
+      if (depth > MaxTreeDepth) FatalError("LoadBSPFile: the node tree of model %d is deeper than %d levels", m, MaxTreeDepth);
+      for (int16_t child : map.nodes[node].children) {
+        if (child >= 0) stack.push_back({child, depth + 1});
+      }
+    }
+  }
+}
+
+// A sky texture that a face uses is 256 x 128: the renderer takes its two
+// layers from the halves. Runs before the faces' checks, so it reads only
+// what lies inside its arrays and leaves every other fault to them.
+void CheckSkyTextures(const MapData& map) {
+  std::vector<uint8_t> checked(static_cast<size_t>(map.surfaceInfoCount), 0);
+  for (int32_t i = 0; i < map.faceCount; ++i) {
+    int32_t info = map.faces[i].surfaceInfoIndex;
+    if (info < 0 || info >= map.surfaceInfoCount || checked[static_cast<size_t>(info)]) continue;
+    checked[static_cast<size_t>(info)] = 1;
+    int32_t texture = map.surfaceInfos[info].textureIndex;
+    std::optional<std::string> name = TextureNameAt(map, texture);
+    if (!name || ClassifyTextureName(*name) != TextureKind::Sky) continue;
+    MipTextureHead head = ReadMipTextureHead(map, texture);
+    if (head.width != SkyTextureWidth || head.height != SkyTextureHeight) {
+      FatalError("LoadBSPFile: texture %d is a sky texture of %u x %u texels; a sky texture is %u x %u", texture,
+                 head.width, head.height, SkyTextureWidth, SkyTextureHeight);
+    }
+  }
+}
 }  // namespace
 
 void ValidateMapData() {
   const MapData& map = Map();
+  CheckFinite(map);
   CheckEdges(map);
+  CheckSkyTextures(map);
   CheckFaces(map);
+  CheckEdgeList(map);
   CheckNodesAndLeaves(map);
   CheckTree(map);
+  CheckBrushModels(map);
 }

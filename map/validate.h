@@ -1,8 +1,10 @@
 // Checks, once after loading, every invariant of MapData that the renderer
 // relies on without testing it again per frame: indices and runs inside
 // their arrays, offsets inside the byte lumps, at most 32 edges per face,
-// textures with all four levels inside the texture lump, and a node graph
-// that is a tree. A map that breaks one is refused through FatalError with a
+// textures with all four levels inside the texture lump, sky textures of
+// 256 x 128, a node graph that is a tree, and brush models whose boxes are
+// finite, whose faces and roots lie inside the map and whose trees share no
+// node with another model's. A map that breaks one is refused through FatalError with a
 // line that names the record and what is wrong.
 #pragma once
 

@@ -61,3 +61,17 @@ void SetCaption(const char* text) {
   display.caption = text;
   ++display.captionUpdates;
 }
+
+HeldInput TakeHeldInput() {
+  HeldInput taken = display.input;
+  display.input.dragX = 0;
+  display.input.dragY = 0;
+  display.input.requests = 0;
+  return taken;
+}
+
+void SetStatusLine(const char* text) { display.statusLine = text; }
+
+void ShowNotice(const char* text) { display.notices.push_back(text); }
+
+void SetHelpText(const char* text) { display.helpText = text; }

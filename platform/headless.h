@@ -26,6 +26,12 @@ struct HeadlessDisplay {
   // frames that follow a window.
   int32_t drawableWidth = 0;
   int32_t drawableHeight = 0;
+  // What TakeHeldInput gives next: held stays until changed, the drag and
+  // the requests are consumed by it.
+  HeldInput input;
+  std::string statusLine;  // the latest SetStatusLine
+  std::vector<std::string> notices;
+  std::string helpText;
   // Called after each ShowFrame with the 0-based index of the frame.
   std::function<void(int frame)> onShow;
 };

@@ -11,8 +11,17 @@
 
 inline constexpr uint8_t KeyCodeEscape = 27;
 
-// What an event asks of the window besides key codes.
-enum class WindowCommand { None, ToggleFullscreen };
+// What an event asks of the window besides key codes: Alt+Enter, F1 (or a
+// typed '?', which is delivered as a code as well), F2, F3 and F12. None of
+// them gives a key code of its own.
+enum class WindowCommand {
+  None,
+  ToggleFullscreen,
+  ToggleHelp,
+  ToggleReadout,
+  TogglePointerCapture,
+  Screenshot,
+};
 
 class KeyQueue {
  public:

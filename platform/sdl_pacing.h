@@ -1,5 +1,5 @@
 // Frame pacing for the window. The viewer's speeds are per frame, so frames
-// must not come faster than the original display's 70 per second: where
+// must not come faster than the VGA display's 70 per second: where
 // vsync does not hold the present back, the window sleeps the remainder.
 #pragma once
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -108,10 +109,18 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(int width, int height, std::string& e
     return nullptr;
   }
   SDL_StartTextInput();
+  auto overlay = std::make_unique<SdlOverlay>();
+  std::string why;
+  if (overlay->Open(&why)) {
+    screen->overlay_ = std::move(overlay);
+  } else {
+    std::fprintf(stderr, "vantry: the help and readout cannot be shown: %s\n", why.c_str());
+  }
   return screen;
 }
 
 SdlScreen::~SdlScreen() {
+  overlay_.reset();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -146,6 +155,7 @@ void SdlScreen::Present(const ShownFrame& frame, const DacState& dac) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  if (overlay_ != nullptr) overlay_->Draw(renderer_, SDL_GetTicks64());
   SDL_RenderPresent(renderer_);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/dac.h"
 #include "platform/platform.h"
+#include "platform/sdl_overlay.h"
 
 class SdlScreen {
  public:
@@ -23,7 +24,7 @@ class SdlScreen {
   SdlScreen& operator=(const SdlScreen&) = delete;
 
   // Draws the palette-indexed frame with the colour table, letterboxed to
-  // its proportions, and presents it.
+  // its proportions, the overlay over it, and presents it.
   void Present(const ShownFrame& frame, const DacState& dac);
 
   // The window's drawable area in pixels.
@@ -32,6 +33,9 @@ class SdlScreen {
   void ToggleFullscreen();
 
   void SetTitle(const char* title);
+
+  // Null when there is no font to draw text with.
+  SdlOverlay* Overlay() { return overlay_.get(); }
 
  private:
   SdlScreen() = default;
@@ -42,4 +46,5 @@ class SdlScreen {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
+  std::unique_ptr<SdlOverlay> overlay_;  // its textures go before the renderer
 };

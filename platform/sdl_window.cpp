@@ -1,14 +1,16 @@
 // The platform operations for the vantry program: mode 0x13 is an SDL
 // window showing the frames through the emulated colour table, mode 3 is
-// the terminal the program was started from, and keys come from the
-// window's events.
+// the terminal the program was started from, and keys, held keys and mouse
+// drags come from the window's events.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "common/fatal.h"
 #include "platform/dac.h"
 #include "platform/platform.h"
+#include "platform/sdl_held.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_pacing.h"
 #include "platform/sdl_screen.h"
@@ -25,7 +27,13 @@ struct Machine {
   int32_t aspectHeight = 3;
   std::unique_ptr<SdlScreen> screen;  // null in text mode
   KeyQueue keys;
+  HeldTracker held;
   FramePacer pacer;
+  std::string helpText;
+  std::string statusLine;  // the viewer's, for the readout
+  Uint64 rateSince = 0;    // SDL ticks when the frame rate was last measured
+  int rateFrames = 0;
+  double frameRate = 0;
   std::string caption;  // the latest camera readout
   bool captionPending = false;
   Uint64 captionDueAt = 0;  // SDL ticks (ms) from which the next title may show
@@ -37,8 +45,40 @@ struct Machine {
 Machine& machine = *new Machine;
 
 void Handle(const SDL_Event& event) {
-  if (machine.keys.Take(event) == WindowCommand::ToggleFullscreen)
-    machine.screen->ToggleFullscreen();
+  machine.held.Take(event);
+  SdlOverlay* overlay = machine.screen->Overlay();
+  switch (machine.keys.Take(event)) {
+    case WindowCommand::None: break;
+    case WindowCommand::ToggleFullscreen: machine.screen->ToggleFullscreen(); break;
+    case WindowCommand::ToggleHelp:
+      if (overlay != nullptr) overlay->ToggleHelp();
+      break;
+    case WindowCommand::ToggleReadout:
+      if (overlay != nullptr) overlay->ToggleReadout();
+      break;
+    case WindowCommand::TogglePointerCapture: machine.held.SetCaptured(!machine.held.Captured()); break;
+    case WindowCommand::Screenshot: machine.held.Request(RequestScreenshot); break;
+  }
+}
+
+// Frames shown per second, measured over half a second at a time.
+void CountFrame() {
+  Uint64 now = SDL_GetTicks64();
+  ++machine.rateFrames;
+  if (machine.rateSince == 0) machine.rateSince = now;
+  if (now - machine.rateSince >= 500) {
+    machine.frameRate = machine.rateFrames * 1000.0 / static_cast<double>(now - machine.rateSince);
+    machine.rateSince = now;
+    machine.rateFrames = 0;
+  }
+}
+
+void UpdateReadout() {
+  SdlOverlay* overlay = machine.screen->Overlay();
+  if (overlay == nullptr || !overlay->ReadoutShown()) return;
+  char rate[48];
+  std::snprintf(rate, sizeof rate, "%.1f frames/s  ", machine.frameRate);
+  overlay->SetReadout(rate + machine.statusLine);
 }
 
 // The title follows the readout a few times a second: window managers
@@ -75,6 +115,8 @@ void SetVideoMode(int mode) {
     FatalError("Cannot open the %d x %d window: %s", machine.frameWidth, machine.frameHeight, error.c_str());
   }
   machine.pacer = FramePacer{};
+  machine.held = HeldTracker{};
+  if (SdlOverlay* overlay = machine.screen->Overlay()) overlay->SetHelp(machine.helpText);
   machine.captionDueAt = 0;
   machine.captionPending = !machine.caption.empty();
 }
@@ -92,6 +134,8 @@ void ShowFrame(const ShownFrame& frame) {
   if (machine.screen == nullptr) return;
   PumpEvents();  // a resize or fullscreen switch applies to this frame
   ShowPendingCaption();
+  CountFrame();
+  UpdateReadout();
   machine.screen->Present(frame, machine.dac);
   PaceFrame(machine.pacer);
 }
@@ -127,4 +171,29 @@ void SetCaption(const char* text) {
   if (machine.caption == text) return;
   machine.caption = text;
   machine.captionPending = true;
+}
+
+HeldInput TakeHeldInput() {
+  PumpEvents();
+  if (machine.screen == nullptr) return HeldInput{};
+  HeldInput input = machine.held.TakeInput();
+  SdlOverlay* overlay = machine.screen->Overlay();
+  input.wantsStatus = overlay != nullptr && overlay->ReadoutShown();
+  return input;
+}
+
+void SetStatusLine(const char* text) { machine.statusLine = text; }
+
+void ShowNotice(const char* text) {
+  // Also on standard error: the overlay may lack its font, and a file
+  // written deserves a line that stays.
+  std::fprintf(stderr, "vantry: %s\n", text);
+  if (machine.screen == nullptr) return;
+  if (SdlOverlay* overlay = machine.screen->Overlay()) overlay->SetNotice(text, SDL_GetTicks64() + 4000);
+}
+
+void SetHelpText(const char* text) {
+  machine.helpText = text;
+  if (machine.screen == nullptr) return;
+  if (SdlOverlay* overlay = machine.screen->Overlay()) overlay->SetHelp(text);
 }

@@ -1,9 +1,11 @@
 // The web display: platform.h in a browser page, built with emscripten.
 // Mode 0x13 is the page's canvas (the frame's size, its indices expanded
 // through the colour table into RGBA, shown at the frame's proportions);
-// mode 3 leaves the canvas showing its last picture and stops taking keys. Keys come from the page's keyboard
-// events as the window takes them (characters as typed, and Escape); the
-// caption goes to the page a few times a second.
+// mode 3 leaves the canvas showing its last picture and stops taking keys.
+// Keys come from the page's keyboard events as the window takes them
+// (characters as typed, and Escape), held keys and drags from its key and
+// mouse events as the window takes them; the caption goes to the page a few
+// times a second.
 //
 // The JavaScript half (web_display.js, linked with --pre-js) draws, listens
 // to the keyboard and runs the frames: a page cannot block, so the frame
@@ -43,6 +45,16 @@ EM_JS(int, PageTakeKey, (), {
 });
 EM_JS(void, PageCaption, (const char* text), {
   if (Module.webDisplay) Module.webDisplay.caption(UTF8ToString(text));
+});
+EM_JS(int, PageHeld, (), { return Module.webDisplay ? Module.webDisplay.held() : 0; });
+// axis 0: x, 1: y; the motion is consumed.
+EM_JS(int, PageTakeDrag, (int axis), { return Module.webDisplay ? Module.webDisplay.takeDrag(axis) : 0; });
+EM_JS(int, PageWantsStatus, (), { return Module.webDisplay && Module.webDisplay.wantsStatus() ? 1 : 0; });
+EM_JS(void, PageStatusLine, (const char* text), {
+  if (Module.webDisplay) Module.webDisplay.statusLine(UTF8ToString(text));
+});
+EM_JS(void, PageNotice, (const char* text), {
+  if (Module.webDisplay) Module.webDisplay.notice(UTF8ToString(text));
 });
 
 // Pixels in memory order R, G, B, A: little-endian words 0xAABBGGRR.
@@ -92,3 +104,21 @@ void SetCaption(const char* text) {
   machine.caption = text;
   PageCaption(text);
 }
+
+// The page saves pictures itself (Save picture, F12), so it asks for none.
+HeldInput TakeHeldInput() {
+  HeldInput input;
+  if (machine.mode != VideoModeGraphics) return input;
+  input.held = static_cast<uint32_t>(PageHeld());
+  input.dragX = PageTakeDrag(0);
+  input.dragY = PageTakeDrag(1);
+  input.wantsStatus = PageWantsStatus() != 0;
+  return input;
+}
+
+void SetStatusLine(const char* text) { PageStatusLine(text); }
+
+void ShowNotice(const char* text) { PageNotice(text); }
+
+// The page's help is its own HTML.
+void SetHelpText(const char*) {}

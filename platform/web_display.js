@@ -1,8 +1,9 @@
 // The browser half of the web display (web_display.cpp): the canvas, the
-// keyboard and the animation frames. Linked into the module with --pre-js;
-// the page passes its canvas as Module.canvas.
+// keyboard, held keys and mouse drags, and the animation frames. Linked
+// into the module with --pre-js; the page passes its canvas as
+// Module.canvas.
 Module['webDisplay'] = (function () {
-  var MinimumFrameMs = 1000 / 70;  // the original display's rate
+  var MinimumFrameMs = 1000 / 70;  // the VGA display's 70 frames a second
   var keys = [];
   var listening = false;
   var context = null;
@@ -10,6 +11,12 @@ Module['webDisplay'] = (function () {
   var frames = { step: null, running: false, paused: false, due: 0, generation: 0 };
   var CaptionIntervalMs = 100;
   var caption = { text: '', timer: 0, due: 0 };
+  // Held controls, as platform.h numbers them: the arrows, Page Up / Down
+  // and Shift (see HeldControl).
+  var HeldBits = { ArrowUp: 1, ArrowDown: 2, ArrowLeft: 4, ArrowRight: 8, PageUp: 16, PageDown: 32, Shift: 64 };
+  var held = 0;
+  var drag = { on: false, x: 0, y: 0, lastX: 0, lastY: 0 };
+  var statusWanted = false;
 
   // Key codes as the window takes them: printable characters as typed
   // (layout and case respected), and Escape. Shortcuts with Control, Alt
@@ -23,15 +30,64 @@ Module['webDisplay'] = (function () {
     return code >= 0x20 && code < 0x7f ? code : -1;
   }
 
-  function onKeyDown(event) {
+  function typedIntoAField(event) {
     var target = event.target;
     var tag = target && target.tagName;
-    if (tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || (target && target.isContentEditable)) return;
+    return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || (target && target.isContentEditable);
+  }
+
+  function onKeyDown(event) {
+    if (typedIntoAField(event)) return;
+    var bit = HeldBits[event.key] || 0;
+    if (bit) {
+      held |= bit;
+      if (event.key !== 'Shift') event.preventDefault();  // arrows and pages would scroll
+      return;
+    }
     var code = keyCode(event);
     if (code < 0) return;
     keys.push(code);
     event.preventDefault();  // space would scroll the page
   }
+
+  function onKeyUp(event) {
+    held &= ~(HeldBits[event.key] || 0);
+  }
+
+  // Dragging with the left button from the canvas turns the view, measured
+  // in the page's pixels; a drag goes on outside the canvas until release.
+  function onMouseDown(event) {
+    if (event.button !== 0 || event.target !== Module['canvas']) return;
+    drag.on = true;
+    drag.lastX = event.clientX;
+    drag.lastY = event.clientY;
+    event.preventDefault();  // no text selection
+  }
+
+  function onMouseMove(event) {
+    if (!drag.on) return;
+    if ((event.buttons & 1) === 0) {
+      drag.on = false;
+      return;
+    }
+    drag.x += event.clientX - drag.lastX;
+    drag.y += event.clientY - drag.lastY;
+    drag.lastX = event.clientX;
+    drag.lastY = event.clientY;
+  }
+
+  function onMouseUp(event) {
+    if (event.button === 0) drag.on = false;
+  }
+
+  // Keys released while the page is not in front send no event here.
+  function letGo() {
+    held = 0;
+    drag.on = false;
+  }
+
+  var listeners = [['keydown', onKeyDown], ['keyup', onKeyUp], ['mousedown', onMouseDown],
+                   ['mousemove', onMouseMove], ['mouseup', onMouseUp]];
 
   // One chain of animation frames at a time: starting a new one ends the
   // chain already waiting for its next callback.
@@ -62,13 +118,17 @@ Module['webDisplay'] = (function () {
     keys: keys,
     setMode: function (graphics) {
       if (graphics && !listening && typeof document !== 'undefined') {
-        document.addEventListener('keydown', onKeyDown);
+        listeners.forEach(function (l) { document.addEventListener(l[0], l[1]); });
+        window.addEventListener('blur', letGo);
         listening = true;
       } else if (!graphics && listening) {
-        document.removeEventListener('keydown', onKeyDown);
+        listeners.forEach(function (l) { document.removeEventListener(l[0], l[1]); });
+        window.removeEventListener('blur', letGo);
         listening = false;
       }
       keys.length = 0;
+      letGo();
+      drag.x = drag.y = 0;
     },
     // The canvas takes the frame's size; the page shows it at the frame's
     // proportions (4:3 for the classic frame and its scales).
@@ -105,6 +165,27 @@ Module['webDisplay'] = (function () {
         caption.due = performance.now() + CaptionIntervalMs;
         if (Module['onCaption']) Module['onCaption'](caption.text);
       }, Math.max(0, caption.due - performance.now()));
+    },
+    held: function () {
+      return held;
+    },
+    takeDrag: function (axis) {
+      var value = axis === 0 ? drag.x : drag.y;
+      if (axis === 0) drag.x = 0; else drag.y = 0;
+      return value | 0;
+    },
+    // The page shows the viewer's status line (its readout's details).
+    showStatus: function (on) {
+      statusWanted = !!on;
+    },
+    wantsStatus: function () {
+      return statusWanted;
+    },
+    statusLine: function (text) {
+      if (Module['onStatusLine']) Module['onStatusLine'](text);
+    },
+    notice: function (text) {
+      if (Module['onNotice']) Module['onNotice'](text);
     },
     // Runs step once per animation frame until it returns false (a quit
     // key, a refusal) or stop() is called.

@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 #include "common/fatal.h"
 #include "map/loader.h"
+#include "shell/camera_readout.h"
 #include "shell/display.h"
 #include "shell/start_options.h"
 #include "shell/start_point.h"
+#include "visibility/leaf_visibility.h"
 
 namespace {
 struct PageFatal {
@@ -37,17 +40,13 @@ void EndSession() {
   LeaveGraphicsMode();
 }
 
-// The shortest decimal that reads back (as --position reads it: a double,
-// then rounded to f32) as v: the fewest decimal places, or 9 significant
-// digits for values too small for that.
-std::string ShortestDecimal(float v) {
-  char text[64];
-  for (int places = 0; places <= 9; ++places) {
-    std::snprintf(text, sizeof text, "%.*f", places, static_cast<double>(v));
-    if (static_cast<float>(std::strtod(text, nullptr)) == v) return text;
-  }
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
-  return text;
+// An exception that is not a fatal report (out of memory, say) ends the
+// session the same way, with what it says.
+PageOutcome EndOnFault(const char* what, std::string* message) {
+  EndSession();
+  *message = std::string("the viewer stopped on a fault (") + what + ")";
+  std::fflush(stdout);
+  return PageOutcome::Fault;
 }
 
 std::string InOpenSpaceWarning(const float position[3]) {
@@ -75,7 +74,7 @@ bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error
     } else if (!part.empty()) {
       *error = (name == "position" || name == "angles")
                    ? std::string(name) + " is given twice"
-                   : "unknown part '" + std::string(part) + "' (position=X,Y,Z&angles=P,R,Y)";
+                   : "unknown part '" + ShownValue(part) + "' (position=X,Y,Z&angles=P,R,Y)";
       return false;
     }
   }
@@ -90,7 +89,18 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
   EndSession();
   try {
     LoadBSPFile(request.mapPath);
-    *message = InOpenSpaceWarning(start.position);
+    ViewerStart mapStart;
+    std::string noStart;
+    if (request.startInOpenSpace && request.view.empty() && !InOpenSpace(Map(), start.position) &&
+        UseMapStart(&mapStart, &noStart)) {
+      start = mapStart;
+      *message = "The default start (500, 240, 100) is in solid space or outside the map: opened at the "
+                 "map's player start";
+      std::string warning = ClosedStartWarning(start.position, true);
+      if (!warning.empty()) *message += "; " + warning;
+    } else {
+      *message = InOpenSpaceWarning(start.position);
+    }
     mapName = request.mapName != nullptr ? request.mapName : "";
     start.mapName = mapName.c_str();
     EnterGraphicsMode();
@@ -107,13 +117,20 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
     EndSession();
     std::fflush(stdout);
     return PageOutcome::Refused;
+  } catch (const std::exception& e) {
+    return EndOnFault(e.what(), message);
+  } catch (...) {
+    return EndOnFault("an unknown exception", message);
   }
   sessionOpen = true;
   std::fflush(stdout);  // a version warning ends without a line end
   return PageOutcome::Done;
 }
 
-PageOutcome RunPageFrame() {
+PageOutcome RunPageFrame(std::string* message) {
+  std::string ignored;
+  if (message == nullptr) message = &ignored;
+  message->clear();
   if (!sessionOpen) return PageOutcome::Quit;
   FatalUnwinds unwinds;
   try {
@@ -121,6 +138,10 @@ PageOutcome RunPageFrame() {
   } catch (const PageFatal&) {
     EndSession();
     return PageOutcome::Refused;
+  } catch (const std::exception& e) {
+    return EndOnFault(e.what(), message);
+  } catch (...) {
+    return EndOnFault("an unknown exception", message);
   }
   EndSession();
   return PageOutcome::Quit;
@@ -158,9 +179,12 @@ PageOutcome MovePageCameraToMapStart(std::string* message) {
   return PageOutcome::Done;
 }
 
+std::string PagePictureName() {
+  const CameraState& camera = ShownCamera();
+  return PictureFileName(mapName, camera.position, camera.angles);
+}
+
 std::string PageViewText() {
-  const CameraState& camera = Camera();
-  return "position=" + ShortestDecimal(camera.position[0]) + "," + ShortestDecimal(camera.position[1]) +
-         "," + ShortestDecimal(camera.position[2]) + "&angles=" + std::to_string(camera.angles.pitch) +
-         "," + std::to_string(camera.angles.roll) + "," + std::to_string(camera.angles.yaw);
+  const CameraState& camera = ShownCamera();
+  return ExactViewText(camera.position, camera.angles);
 }

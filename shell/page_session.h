@@ -20,6 +20,10 @@ struct PageMapRequest {
   const char* mapName = "";  // named in the camera readout
   std::string_view view;     // "position=X,Y,Z&angles=P,R,Y" (either part optional), or ""
   FrameChoice frame;         // the frame's size; a page draws with one thread
+  // With no view given: when the default start lies in solid space or
+  // outside the map, start at the map's player start instead (a map the
+  // user opened, whose first picture would otherwise be black).
+  bool startInOpenSpace = false;
 };
 
 enum class PageOutcome {
@@ -27,6 +31,7 @@ enum class PageOutcome {
   Quit,     // a quit key ended the frame loop
   Refused,  // a fatal report was printed; no map is open
   Invalid,  // the request itself was wrong (see the message); nothing changed
+  Fault,    // an exception ended the session (the message says which); no map is open
 };
 
 // Ends the running session, if any, and opens the map. *message gets the
@@ -35,8 +40,8 @@ enum class PageOutcome {
 PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message);
 
 // One pass of the frame loop. A quit key leaves graphics mode and ends the
-// session.
-PageOutcome RunPageFrame();
+// session; so does a fault, with its reason in *message when given.
+PageOutcome RunPageFrame(std::string* message = nullptr);
 
 bool PageSessionOpen();
 
@@ -49,10 +54,14 @@ PageOutcome ResizePageFrame(const FrameChoice& frame, std::string* message);
 // is no map or it has no player start; *message may also get a warning.
 PageOutcome MovePageCameraToMapStart(std::string* message);
 
-// The running camera in the form the page's address carries it:
+// The camera of the frame on screen (ShownCamera) in the form the page's
+// address carries it, the same view the readout shows:
 // "position=X,Y,Z&angles=P,R,Y", each coordinate the shortest decimal that
 // reads back as the same value.
 std::string PageViewText();
+
+// The name a picture of the frame on screen is saved under (PictureFileName).
+std::string PagePictureName();
 
 // Reads such a view into start. False with *error naming the bad part.
 bool ParsePageView(std::string_view text, ViewerStart* start, std::string* error);

@@ -9,7 +9,7 @@ bool TakeStartPosition(std::string_view value, const char* name, ViewerStart* st
   double p[3];
   if (!ParseNumberList(value, 3, CoordinateLimit, p)) {
     *error = std::string(name) + " wants X,Y,Z: three numbers of at most 1e9 in size, not '" +
-             std::string(value) + "'";
+             ShownValue(value) + "'";
     return false;
   }
   for (int k = 0; k < 3; ++k) start->position[k] = static_cast<float>(p[k]);
@@ -23,7 +23,7 @@ bool TakeStartAngles(std::string_view value, const char* name, ViewerStart* star
   for (int k = 0; ok && k < 3; ++k) ok = a[k] >= 0 && a[k] == std::floor(a[k]);
   if (!ok) {
     *error = std::string(name) + " wants P,R,Y as whole numbers 0..65535, not '" +
-             std::string(value) + "'";
+             ShownValue(value) + "'";
     return false;
   }
   start->angles = {static_cast<uint16_t>(a[0]), static_cast<uint16_t>(a[1]),
@@ -39,7 +39,9 @@ void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice
                            }});
   line->options.push_back({"--angles", "P,R,Y",
                            "start pitch,roll,yaw, each 0..65535 for a whole turn\n"
-                           "(default 0,0,0: looking along +y)",
+                           "(default 0,0,0: looking along +y; yaw 16384 looks along +x);\n"
+                           "positive pitch looks down, positive roll lifts the right\n"
+                           "side, positive yaw turns right (clockwise seen from above)",
                            [=](std::string_view v, std::string* e) {
                              choice->angles = true;
                              return TakeStartAngles(v, "--angles", &options->start, e);
@@ -50,11 +52,11 @@ void AddStartOptions(CommandLine* line, RunOptions* options, StartChoice* choice
                              options->mapStart = true;
                              return true;
                            }});
-  line->options.push_back({"--palette", "FILE", "default: palette.lmp in the current folder",
+  line->options.push_back({"--palette", "FILE", "default: palette.lmp of the current folder, else\nbeside the map, else of the installed share/vantry",
                            [=](std::string_view v, std::string* e) {
                              return TakeFileName(v, "--palette", &options->palettePath, e);
                            }});
-  line->options.push_back({"--colormap", "FILE", "default: colormap.lmp in the current folder",
+  line->options.push_back({"--colormap", "FILE", "default: colormap.lmp, found as palette.lmp is",
                            [=](std::string_view v, std::string* e) {
                              return TakeFileName(v, "--colormap", &options->colourMapPath, e);
                            }});

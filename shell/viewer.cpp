@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "shell/camera_readout.h"
 #include "shell/display.h"
+#include "shell/viewer_input.h"
 #include "texture/colour_map.h"
 
 namespace {
@@ -22,6 +23,8 @@ int32_t rowPitch = 0;
 const char* mapName = "";
 CameraState captioned;  // the camera the display's caption shows
 bool captionShown = false;
+CameraState shown;  // the camera of the frame last presented
+bool frameShown = false;
 
 constexpr uint8_t KeyEscape = 27;
 constexpr float SpeedStep = 0.5f;
@@ -59,6 +62,24 @@ void UpdateCaption() {
 
 const CameraState& Camera() { return camera; }
 
+const CameraState& ShownCamera() { return frameShown ? shown : camera; }
+
+void MoveAlongView(float position[3], const CameraAngles& angles, float right, float forward, float up) {
+  // The axes alone move the camera: any frame's view gives them.
+  ViewState turned;
+  SetupView(&turned, ClassicFrame(), position, angles);
+  float move[3] = {right, forward, up};
+  RotateToWorld(turned, move);
+  for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
+}
+
+ShownFrame PresentedFrame() {
+  if (renderer == nullptr || backBuffer.empty()) return {nullptr, 0, 0, 0, 4, 3};
+  const FrameGeometry& frame = renderer->frame;
+  return {backBuffer.data(), frame.width, frame.height, rowPitch, frame.aspectWidth, frame.aspectHeight};
+}
+
+namespace {
 // The renderer for the choice, and a back buffer for its frame.
 void MakeRenderer(const RenderChoice& choice) {
   int32_t width = 0, height = 0;
@@ -88,6 +109,7 @@ void SizeBackBuffer() {
   backBuffer.assign(static_cast<size_t>(FramePixels(frame)), 0);
   rowPitch = frame.width;
 }
+}  // namespace
 
 void PrepareRenderer(const RenderChoice& choice) { MakeRenderer(choice); }
 
@@ -134,6 +156,7 @@ void BeginViewer(const ViewerStart& start) {
   camera.angles = start.angles;
   mapName = start.mapName != nullptr ? start.mapName : "";
   captionShown = false;
+  frameShown = false;
 }
 
 bool ViewerFrame() {
@@ -143,9 +166,12 @@ bool ViewerFrame() {
   RenderFrame(renderer.get(), backBuffer.data(), rowPitch, view);
   UpdateCaption();
   PresentFrame(backBuffer.data(), frame, rowPitch);
+  shown = camera;
+  frameShown = true;
   while (KeyAvailable()) {
     if (!ApplyKey(camera, ReadKey())) return false;
   }
+  ApplyViewerInput(camera, mapName);
   camera.angles.pitch = Turn(camera.angles.pitch, camera.angularVelocity[0]);
   camera.angles.roll = Turn(camera.angles.roll, camera.angularVelocity[1]);
   camera.angles.yaw = Turn(camera.angles.yaw, camera.angularVelocity[2]);
@@ -165,4 +191,5 @@ void RunViewer(const ViewerStart& start) {
 void PlaceCamera(const float position[3], const CameraAngles& angles) {
   for (int i = 0; i < 3; ++i) camera.position[i] = position[i];
   camera.angles = angles;
+  frameShown = false;
 }

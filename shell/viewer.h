@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "shell/frame_options.h"
 #include "view/view_state.h"
 #include "visibility/render_frame.h"
@@ -55,6 +56,18 @@ void PlaceCamera(const float position[3], const CameraAngles& angles);
 
 // The camera of the running (or last) viewer loop.
 const CameraState& Camera();
+
+// The camera that drew the frame last presented: what the caption shows,
+// and what a picture of the screen is named after. Camera() until a frame
+// is presented after BeginViewer or PlaceCamera.
+const CameraState& ShownCamera();
+
+// position += RotateToWorld(right, forward, up) of the view with these
+// angles, component by component, stored as f32.
+void MoveAlongView(float position[3], const CameraAngles& angles, float right, float forward, float up);
+
+// The frame last presented, in the back buffer until the next frame is drawn.
+ShownFrame PresentedFrame();
 
 // Applies one key code to the camera; false for a quit key.
 bool ApplyKey(CameraState& camera, uint8_t key);

@@ -30,7 +30,10 @@ uint8_t PlaneTest(const ViewVertex* v, const ViewState& view) {
   double z = v->z;
   double sx = v->x * view.invHalfWidth;
   double sy = v->y * view.invHalfHeight;
-  uint8_t code = v->z <= 0 ? ClipBehind : 0;
+  // A depth that is not a number counts as behind: such a vertex (the
+  // clipper can make one from infinite view coordinates) has no screen
+  // position of its own, so it must never be drawn.
+  uint8_t code = !(v->z > 0) ? ClipBehind : 0;
   if (-z > sx) code |= ClipLeft;
   if (z < sx) code |= ClipRight;
   if (z < sy) code |= ClipTop;

@@ -5,12 +5,23 @@
 
 #include <string>
 
+#include "platform/platform.h"
 #include "platform/web_display.h"
+#include "shell/display.h"
 #include "shell/page_session.h"
+
+#ifdef VANTRY_PAGE_FAULTS
+#include <cstdint>
+#include <new>
+
+#include "visibility/render_frame.h"
+#endif
 
 namespace {
 std::string message;
 std::string view;
+std::string pictureName;
+uint8_t palette[256][3];
 
 // The frame of scale (1..12) or, with scale 0, of width x height; false
 // with the message set when it is out of range.
@@ -42,19 +53,45 @@ int Code(PageOutcome outcome) {
     case PageOutcome::Quit: return 1;
     case PageOutcome::Refused: return 2;
     case PageOutcome::Invalid: return 3;
+    case PageOutcome::Fault: return 4;
   }
   return 3;
 }
+
+#ifdef VANTRY_PAGE_FAULTS
+// The module the page's tests build (never the page's own): the next face
+// drawn faults, as a damaged map might make it, so that the page's recovery
+// can be seen.
+void TrapInFace(Renderer* renderer, const FrameView&, int32_t) {
+  renderer->drawFace = DrawFace;
+  *reinterpret_cast<volatile uint8_t*>(uintptr_t{0xFFFFFFF0u}) = 1;  // past the module's memory
+}
+void ThrowInFace(Renderer* renderer, const FrameView&, int32_t) {
+  renderer->drawFace = DrawFace;
+  throw std::bad_alloc();
+}
+#endif
 }  // namespace
 
 extern "C" {
-// 0 opened, 2 refused (the report was printed), 3 a bad view or size
-// (vantry_message). The frame: scale 1..12, or (scale 0) width x height with
+#ifdef VANTRY_PAGE_FAULTS
+// 1: a trap (a memory access out of bounds); 2: an exception (out of memory).
+EMSCRIPTEN_KEEPALIVE void vantry_fault_in_next_face(int kind) {
+  if (CurrentRenderer() != nullptr) CurrentRenderer()->drawFace = kind == 1 ? TrapInFace : ThrowInFace;
+}
+#endif
+
+// 0 opened, 2 refused (the report was printed), 3 a bad view or size, 4 a
+// fault (vantry_message says which). startInOpenSpace: 1 to open at the
+// player start when the default start is in solid space (a map from the
+// user's disk). The frame: scale 1..12, or (scale 0) width x height with
 // square pixels.
 EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePath,
                                      const char* colourMapPath, const char* mapName,
-                                     const char* viewText, int scale, int width, int height) {
+                                     const char* viewText, int startInOpenSpace, int scale,
+                                     int width, int height) {
   PageMapRequest request;
+  request.startInOpenSpace = startInOpenSpace != 0;
   request.mapPath = mapPath;
   request.palettePath = palettePath;
   request.colourMapPath = colourMapPath;
@@ -72,8 +109,9 @@ EMSCRIPTEN_KEEPALIVE int vantry_resize(int scale, int width, int height) {
   return Code(ResizePageFrame(frame, &message));
 }
 
-// 0 the frame ran, 1 a quit key ended the viewer, 2 a fatal report ended it.
-EMSCRIPTEN_KEEPALIVE int vantry_frame() { return Code(RunPageFrame()); }
+// 0 the frame ran, 1 a quit key ended the viewer, 2 a fatal report ended it,
+// 4 a fault ended it (vantry_message says which).
+EMSCRIPTEN_KEEPALIVE int vantry_frame() { return Code(RunPageFrame(&message)); }
 
 // 0 moved, 3 not possible (vantry_message says why).
 EMSCRIPTEN_KEEPALIVE int vantry_start() { return Code(MovePageCameraToMapStart(&message)); }
@@ -96,4 +134,16 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_video() { return LastShownFrame().pix
 EMSCRIPTEN_KEEPALIVE int vantry_frame_width() { return LastShownFrame().width; }
 EMSCRIPTEN_KEEPALIVE int vantry_frame_height() { return LastShownFrame().height; }
 EMSCRIPTEN_KEEPALIVE int vantry_frame_pitch() { return LastShownFrame().pitch; }
+
+// 256 entries of 8-bit red, green, blue: the colour table as shown.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_palette() {
+  ShownPalette(palette);
+  return &palette[0][0];
+}
+
+// What a picture of the running view is called: "demo_position=...png".
+EMSCRIPTEN_KEEPALIVE const char* vantry_picture_name() {
+  pictureName = PagePictureName();
+  return pictureName.c_str();
+}
 }

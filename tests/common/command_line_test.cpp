@@ -93,31 +93,56 @@ TEST(ParseCommandLine, HelpAndVersionGoToStandardOutputWithStatus0) {
   EXPECT_NE(std::string(VantryVersion()), "unknown");
 }
 
-TEST(ParseNumberList, AcceptsFiniteNumbersWithinTheLimitOnly) {
+TEST(ParseNumberList, AcceptsDecimalNumbersWithinTheLimitOnly) {
   struct Case {
     const char* text;
     bool ok;
-  } cases[] = {{"1,2,3", true},      {"-1.5,2e3,0x10", true}, {"1e9,-1e9,0", true},
-               {"1,2", false},       {"1,2,3,", false},       {"1,2,3,4", false},
-               {"nan,0,0", false},   {"inf,0,0", false},      {"0,-inf,0", false},
-               {"1e30,0,0", false},  {"1.0000001e9,0,0", false}, {" 1,2,3", false},
-               {"1, 2,3", false},    {"1,,3", false},         {"", false}};
+  } cases[] = {{"1,2,3", true},      {"-1.5,2e3,.5", true},   {"1e9,-1e9,0", true},
+               {"5.,1E+2,-0", true},  {"1,2", false},         {"1,2,3,", false},
+               {"1,2,3,4", false},   {"nan,0,0", false},      {"inf,0,0", false},
+               {"0,-inf,0", false},  {"1e30,0,0", false},     {"1.0000001e9,0,0", false},
+               {" 1,2,3", false},    {"1, 2,3", false},       {"\t1,2,3", false},
+               {"1,,3", false},      {"", false},             {"0x10,0,0", false},
+               {"+1,0,0", false},    {"1e,0,0", false},       {".,0,0", false},
+               {"1e400,0,0", false}, {"1_0,0,0", false}};
   for (const Case& c : cases) {
     double v[3];
     EXPECT_EQ(ParseNumberList(c.text, 3, 1e9, v), c.ok) << c.text;
   }
   double v[3];
-  ASSERT_TRUE(ParseNumberList("-1.5,2e3,0x10", 3, 1e9, v));
+  ASSERT_TRUE(ParseNumberList("-1.5,2e3,.5", 3, 1e9, v));
   EXPECT_EQ(v[0], -1.5);
   EXPECT_EQ(v[1], 2000);
-  EXPECT_EQ(v[2], 16);
+  EXPECT_EQ(v[2], 0.5);
+  // Values below the smallest normal double are numbers too.
+  double tiny = 0;
+  ASSERT_TRUE(ParseDecimal("1e-310", &tiny));
+  EXPECT_GT(tiny, 0);
+  EXPECT_LT(tiny, 1e-300);
+  ASSERT_TRUE(ParseDecimal("-1e-400", &tiny));
+  EXPECT_EQ(tiny, 0);
 }
 
 TEST(ParseWholeNumber, RangeAndWholeText) {
   long v = 0;
   EXPECT_TRUE(ParseWholeNumber("65535", 0, 65535, &v));
   EXPECT_EQ(v, 65535);
-  for (const char* bad : {"65536", "-1", "1.0", "1x", "", " 1", "+1", "99999999999999999999"}) {
+  EXPECT_TRUE(ParseWholeNumber("-3", -5, 5, &v));
+  EXPECT_EQ(v, -3);
+  for (const char* bad : {"65536", "-1", "1.0", "1x", "", " 1", "\t1", "+1", "0x10", "1e3", "-",
+                          "99999999999999999999"}) {
     EXPECT_FALSE(ParseWholeNumber(bad, 0, 65535, &v)) << bad;
   }
+}
+
+TEST(ShownValue, QuotesTheStartWithControlCharactersEscaped) {
+  EXPECT_EQ(ShownValue("plain text"), "plain text");
+  EXPECT_EQ(ShownValue(std::string("a\0b\n\x7f\xc3\xa9", 7)), "a\\x00b\\x0a\\x7f\\xc3\\xa9");
+  std::string longValue(100000, '7');
+  EXPECT_EQ(ShownValue(longValue), std::string(ShownValueLimit, '7') + "...");
+  EXPECT_EQ(ShownValue(std::string(ShownValueLimit, '7')), std::string(ShownValueLimit, '7'));
+  // An unknown option is quoted the same way.
+  Parsed p = Parse({"--" + std::string(1000, 'x')});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, "tool: unknown option --" + std::string(ShownValueLimit - 2, 'x') + "... (see --help)\n");
 }

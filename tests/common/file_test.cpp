@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "common/input_file.h"
 #include "common/output_file.h"
@@ -32,12 +31,15 @@ TEST(ReadRegularFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     EXPECT_FALSE(ReadRegularFile(c.path, 100, &bytes, &error));
     EXPECT_EQ(error, c.error);
   }
-  if (MakeNullDevice(dir + "/null")) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_FALSE(ReadRegularFile(dir + "/null", 100, &bytes, &error));
-    EXPECT_EQ(error, "cannot read " + dir + "/null: is a device, not a regular file");
-  }
+}
+
+TEST(ReadRegularFile, RefusesADevice) {
+  std::string dir = TemporaryFolder("in");
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/null"));
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(ReadRegularFile(dir + "/null", 100, &bytes, &error));
+  EXPECT_EQ(error, "cannot read " + dir + "/null: is a device, not a regular file");
 }
 
 TEST(ReadRegularFile, ReadsUpToTheBoundAndRefusesMore) {
@@ -49,11 +51,17 @@ TEST(ReadRegularFile, ReadsUpToTheBoundAndRefusesMore) {
   EXPECT_EQ(bytes, TextBytes("0123456789"));
   EXPECT_FALSE(ReadRegularFile(dir + "/ten", 9, &bytes, &error));
   EXPECT_EQ(error, "cannot read " + dir + "/ten: it is 10 bytes, more than the 9 taken");
-  if (geteuid() != 0) {  // root reads whatever the mode says
-    chmod((dir + "/ten").c_str(), 0);
-    EXPECT_FALSE(ReadRegularFile(dir + "/ten", 10, &bytes, &error));
-    EXPECT_EQ(error, "cannot read " + dir + "/ten: Permission denied");
-  }
+}
+
+TEST(ReadRegularFile, GivesTheSystemsReasonForAFileItMayNotRead) {
+  NOT_ROOT_OR_SKIP();
+  std::string dir = TemporaryFolder("in");
+  WriteFileBytes(dir + "/ten", TextBytes("0123456789"));
+  chmod((dir + "/ten").c_str(), 0);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(ReadRegularFile(dir + "/ten", 10, &bytes, &error));
+  EXPECT_EQ(error, "cannot read " + dir + "/ten: Permission denied");
 }
 
 TEST(ReadFixedSizeFile, ShortFilesAreZeroFilledAndTheirLengthTold) {
@@ -147,11 +155,15 @@ TEST(OutputFile, WritesThroughLinksAndIntoDevicesAndFifosWithoutReplacingThem) {
   EXPECT_EQ(FolderListing(dir + "/real"), (std::vector<std::string>{"created", "target"}));
 
   MakeFifo(dir + "/fifo");
-  std::vector<uint8_t> received;
-  std::thread reader([&] { received = ReadFileBytes(dir + "/fifo"); });
-  ASSERT_TRUE(WriteWholeFile(dir + "/fifo", "through", 7, &error)) << error;
-  reader.join();
-  EXPECT_EQ(received, TextBytes("through"));
+  // No reader: refused at once, where a plain open would wait for ever.
+  EXPECT_FALSE(WriteWholeFile(dir + "/fifo", "lost", 4, &error));
+  EXPECT_EQ(error, "cannot write " + dir + "/fifo: it is a FIFO with no reader");
+  // With a reader the bytes go through.
+  {
+    FifoReader reader(dir + "/fifo");
+    ASSERT_TRUE(WriteWholeFile(dir + "/fifo", "through", 7, &error)) << error;
+    EXPECT_EQ(reader.Received(), TextBytes("through"));
+  }
   struct stat info;
   ASSERT_EQ(lstat((dir + "/fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -166,12 +178,75 @@ TEST(OutputFile, WritesThroughLinksAndIntoDevicesAndFifosWithoutReplacingThem) {
   EXPECT_EQ(read(ends[0], piped, sizeof piped), 5);
   close(ends[0]);
   EXPECT_STREQ(piped, "piped");
+}
 
-  if (MakeNullDevice(dir + "/null")) {
-    ASSERT_TRUE(WriteWholeFile(dir + "/null", "gone", 4, &error)) << error;
-    ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISCHR(info.st_mode));
+TEST(OutputFile, WritesIntoADeviceWithoutReplacingIt) {
+  std::string dir = TemporaryFolder("out");
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/null"));
+  std::string error;
+  ASSERT_TRUE(WriteWholeFile(dir + "/null", "gone", 4, &error)) << error;
+  struct stat info;
+  ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(FolderListing(dir), std::vector<std::string>{"null"});
+}
+
+TEST(OutputSet, AppearsTogetherOrLeavesNothingNotEvenTheFoldersItMade) {
+  std::string dir = TemporaryFolder("set");
+  WriteFileBytes(dir + "/old", TextBytes("old"));
+  std::string error;
+  {
+    OutputSet set;
+    ASSERT_TRUE(set.MakeFolder(dir + "/new/deeper/", &error)) << error;
+    OutputFile* a = set.Open(dir + "/new/deeper/a", &error);
+    ASSERT_NE(a, nullptr) << error;
+    std::fputs("a", a->Stream());
+    ASSERT_TRUE(a->Finish(&error)) << error;
+    OutputFile* b = set.Open(dir + "/old", &error);
+    ASSERT_NE(b, nullptr) << error;
+    std::fputs("b", b->Stream());
+    ASSERT_TRUE(b->Finish(&error)) << error;
+    // Finished is not placed: nothing is visible yet.
+    EXPECT_FALSE(fs::exists(dir + "/new/deeper/a"));
+    EXPECT_EQ(ReadFileBytes(dir + "/old"), TextBytes("old"));
+  }  // destroyed unplaced
+  EXPECT_EQ(FolderListing(dir), std::vector<std::string>{"old"});
+  EXPECT_EQ(ReadFileBytes(dir + "/old"), TextBytes("old"));
+
+  OutputSet set;
+  ASSERT_TRUE(set.MakeFolder(dir + "/new", &error)) << error;
+  for (const char* name : {"/new/a", "/old"}) {
+    OutputFile* file = set.Open(dir + name, &error);
+    ASSERT_NE(file, nullptr) << error;
+    std::fputs("new", file->Stream());
+    ASSERT_TRUE(file->Finish(&error)) << error;
   }
+  ASSERT_TRUE(set.Place(&error)) << error;
+  set.Discard();  // placed: nothing is taken back
+  EXPECT_EQ(ReadFileBytes(dir + "/new/a"), TextBytes("new"));
+  EXPECT_EQ(ReadFileBytes(dir + "/old"), TextBytes("new"));
+}
+
+TEST(OutputSet, MakeFolderSaysWhatStandsInTheWay) {
+  std::string dir = TemporaryFolder("folders");
+  WriteFileBytes(dir + "/file", TextBytes("x"));
+  fs::create_symlink("nowhere", dir + "/dangling");
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {dir + "/dangling", "it is a symbolic link to nowhere, which does not exist"},
+      {dir + "/dangling/sub", "it is a symbolic link to nowhere, which does not exist"},
+      {dir + "/file", "it is not a folder"},
+      {dir + "/file/sub", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    OutputSet set;
+    std::string error;
+    EXPECT_FALSE(set.MakeFolder(c.path, &error)) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+  }
+  EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"dangling", "file"}));
 }
 
 TEST(SameFile, SeesThroughLinksOtherPathsAndHardLinks) {

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -33,6 +34,21 @@ const RefusedCase refusedCases[] = {
     {"EdgeRunStartsNearInt32Max",
      [](MapData& map) { map.faces[0].firstEdgeRef = INT32_MAX; },
      "LoadBSPFile: face 0 refers to edge list entries 2147483647..2147483650 of 24"},
+    // An edge list entry no face uses: the checks passed it, and the frame's
+    // set-up, which turns every entry into a vertex, read far outside the
+    // edges (and negated the most negative one).
+    {"EdgeListEntryNoFaceUses", [](MapData& map) { map.edgeList.push_back(0x7fffffff); },
+     "LoadBSPFile: edge list entry 24 refers to edge 2147483647 of 25"},
+    {"MostNegativeEdgeListEntryNoFaceUses", [](MapData& map) { map.edgeList.push_back(INT32_MIN); },
+     "LoadBSPFile: edge list entry 24 refers to edge -2147483648 of 25"},
+    // Infinite coordinates: frames differed from one frame to the next with
+    // the camera still, and between the program and the page.
+    {"InfiniteVertexCoordinates",
+     [](MapData& map) {
+       map.vertices[5].point[0] = std::numeric_limits<float>::infinity();
+       map.vertices[5].point[1] = std::numeric_limits<float>::infinity();
+     },
+     "LoadBSPFile: vertex 5 is not finite (inf, inf, 256)"},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
@@ -51,6 +67,25 @@ INSTANTIATE_TEST_SUITE_P(Maps, FuzzRegression, testing::ValuesIn(refusedCases),
                          [](const testing::TestParamInfo<RefusedCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The same two faults in a shared map, as they were first found there.
+TEST(FuzzRegression, SharedMapWithAnUnusedEdgeListEntryOrInfiniteCoordinatesIsRefused) {
+  std::string path;
+  SHARED_MAP_OR_SKIP("tiny.bsp", path);
+  std::string output;
+  ASSERT_EQ(LoadBytesCapturing(ReadFileBytes(path), &output), 0) << output;
+  const MapData tiny = Map();
+  MapData extraEntry = tiny;
+  extraEntry.edgeList.push_back(0x7fffffff);
+  EXPECT_EQ(LoadBytesCapturing(SerializeMap(extraEntry), &output), 1);
+  EXPECT_EQ(output, "************ ERROR ************\nLoadBSPFile: edge list entry " +
+                        std::to_string(tiny.edgeListLength) + " refers to edge 2147483647 of " +
+                        std::to_string(tiny.edgeCount) + "\n");
+  MapData infinite = tiny;
+  infinite.vertices[2].point[0] = infinite.vertices[2].point[2] = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(LoadBytesCapturing(SerializeMap(infinite), &output), 1);
+  EXPECT_NE(output.find("LoadBSPFile: vertex 2 is not finite (inf, "), std::string::npos) << output;
+}
 
 // The same far-off texture coordinates with enough light are a valid map.
 TEST(FuzzRegression, WrappedExtentsWithEnoughLightLoad) {

@@ -41,7 +41,6 @@ TEST(LoadBSPFile, OnlyARegularFileIsOpenedAndNothingBlocks) {
       {dir, "is a folder, not a file"},
       {dir + "/fifo", "is a FIFO, not a regular file"},
   };
-  if (MakeNullDevice(dir + "/null")) cases.push_back({dir + "/null", "is a device, not a regular file"});
   FatalThrows throws;
   for (const auto& [path, reason] : cases) {
     testing::internal::CaptureStdout();
@@ -49,6 +48,16 @@ TEST(LoadBSPFile, OnlyARegularFileIsOpenedAndNothingBlocks) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "************ ERROR ************\nError opening " + path + ": " + reason + "\n");
   }
+}
+
+TEST(LoadBSPFile, ADeviceIsNoMapFile) {
+  std::string dir = TemporaryFolder("device");
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/null"));
+  FatalThrows throws;
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(LoadBSPFile((dir + "/null").c_str()), FatalExit);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "************ ERROR ************\nError opening " + dir + "/null: is a device, not a regular file\n");
 }
 
 TEST(LoadBSPFile, AFileBeyondTheFormatsOffsetsIsRefusedNamingIt) {

@@ -91,11 +91,15 @@ TEST_F(Display, OnlyRegularFilesAreColourFilesAndNothingBlocks) {
   MakeFifo(dir + "/colormap.lmp");  // no writer
   EXPECT_EQ(Load(dir, &output), 1);
   EXPECT_EQ(output, "Error (MAIN line 115): Couldn't read " + dir + "/colormap.lmp\n\n");
-  std::filesystem::remove(dir + "/colormap.lmp");
-  if (MakeNullDevice(dir + "/colormap.lmp")) {
-    EXPECT_EQ(Load(dir, &output), 1);
-    EXPECT_EQ(output, "Error (MAIN line 115): Couldn't read " + dir + "/colormap.lmp\n\n");
-  }
+}
+
+TEST_F(Display, ADeviceIsNoColourFile) {
+  std::string dir = TemporaryFolder("device");
+  WriteFileBytes(dir + "/palette.lmp", std::vector<uint8_t>(768, 4));
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/colormap.lmp"));
+  std::string output;
+  EXPECT_EQ(Load(dir, &output), 1);
+  EXPECT_EQ(output, "Error (MAIN line 115): Couldn't read " + dir + "/colormap.lmp\n\n");
 }
 
 TEST_F(Display, DefaultNamesGiveTheFixedTexts) {

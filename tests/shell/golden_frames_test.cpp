@@ -88,7 +88,9 @@ TEST(GoldenFrames, SharedMapsMatchTheReferenceFramesByteForByte) {
       flight.frames = line.frames;
       std::string error;
       if (line.keys != "-") {
-        ASSERT_TRUE(ParseKeyGroups(line.keys, &flight.keyGroups, &error)) << error;
+        KeyScript script;
+        ASSERT_TRUE(ParseKeyScript(line.keys, false, "--keys", &script, &error)) << error;
+        flight.keyGroups = KeyGroups(script);
       }
       double p[3], a[3];
       ASSERT_TRUE(ParseTriple(line.position, p) && ParseTriple(line.angles, a)) << line.file;

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "map/map_writer.h"
 #include "platform/headless.h"
 #include "shell/display.h"
+#include "shell/viewer.h"
 #include "tests/support/test_support.h"
+#include "visibility/render_frame.h"
 
 namespace {
 struct Room {
@@ -64,10 +68,7 @@ const char* const InsideView = "position=128,40,128&angles=0,0,0";
 TEST(PageSession, FramesAndKeysMatchTheProgramsFlight) {
   ResetHeadless();
   Room room = WriteRoom("room");
-  Flight flight;
-  flight.map = room.map;
-  flight.palette = room.dir + "/palette.lmp";
-  flight.colourMap = room.dir + "/colormap.lmp";
+  Flight flight = RoomFlight(room.dir);
   flight.position[0] = 128, flight.position[1] = 40, flight.position[2] = 128;
   flight.frames = 4;
   flight.keyGroups = {"", "wwd", "", "v"};
@@ -127,6 +128,34 @@ TEST(PageSession, ARefusedMapEndsTheSessionAndTheNextMapOpens) {
   EXPECT_EQ(Shown(), first);
 }
 
+// An exception in a frame (out of memory, say) ends the session with what
+// it says; the next map opens with its own set-up and draws as the program does.
+TEST(PageSession, AFaultEndsTheSessionAndTheNextMapOpensAfresh) {
+  ResetHeadless();
+  Room room = WriteRoom("room");
+  Flight flight = RoomFlight(room.dir);
+  flight.position[0] = 128, flight.position[1] = 40, flight.position[2] = 128;
+  std::vector<std::vector<uint8_t>> expected = RunFlight(flight);
+  ASSERT_EQ(expected.size(), 1u);
+
+  ResetHeadless();
+  std::string message;
+  ASSERT_EQ(Open(room, "position=100,100,100&angles=0,0,16000", &message), PageOutcome::Done);
+  ASSERT_NE(CurrentRenderer(), nullptr);
+  CurrentRenderer()->drawFace = [](Renderer*, const FrameView&, int32_t) { throw std::bad_alloc(); };
+  EXPECT_EQ(RunPageFrame(&message), PageOutcome::Fault);
+  EXPECT_EQ(message, "the viewer stopped on a fault (std::bad_alloc)");
+  EXPECT_FALSE(PageSessionOpen());
+  EXPECT_EQ(Headless().mode, VideoModeText);
+  EXPECT_EQ(RunPageFrame(&message), PageOutcome::Quit);
+
+  ASSERT_EQ(Open(room, InsideView, &message), PageOutcome::Done);
+  ASSERT_EQ(RunPageFrame(&message), PageOutcome::Done);
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(Shown(), expected[0]);
+  EndSession();
+}
+
 TEST(PageSession, ABadViewChangesNothingAndAClosedStartIsWarnedOf) {
   ResetHeadless();
   Room room = WriteRoom("room");
@@ -175,6 +204,11 @@ TEST(PageSession, StartMovesTheCameraToThePlayerStartAndKeepsTheSpeeds) {
   EXPECT_EQ(MovePageCameraToMapStart(&message), PageOutcome::Done);
   EXPECT_EQ(message, "");
   EXPECT_EQ(PageViewText(), "position=100,60,90&angles=0,0,0");
+  // The view text is the camera of the frame on screen: that frame was drawn
+  // at the start, and the camera moved on after it.
+  ASSERT_EQ(RunPageFrame(), PageOutcome::Done);
+  EXPECT_EQ(PageViewText(), "position=100,60,90&angles=0,0,0");
+  EXPECT_EQ(Camera().position[1], 60.5f);
   ASSERT_EQ(RunPageFrame(), PageOutcome::Done);
   EXPECT_EQ(PageViewText(), "position=100,60.5,90&angles=0,0,0");
 }

@@ -14,9 +14,7 @@ namespace {
 class Viewer : public testing::Test {
  protected:
   void SetUp() override {
-    dir = TemporaryFolder("room");
-    WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
-    WriteColourFiles(dir);
+    dir = RoomFolder("room");
   }
 
   std::vector<std::vector<uint8_t>> Fly(int frames, std::vector<std::string> keys,

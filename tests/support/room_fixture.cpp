@@ -1,5 +1,6 @@
 #include "tests/support/room_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "map/map_writer.h"
@@ -9,6 +10,45 @@ void AppendU32(std::vector<uint8_t>& bytes, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 }  // namespace
+
+std::vector<uint8_t> SingleTextureLump(const char* name, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> tex;
+  AppendU32(tex, 1);
+  AppendU32(tex, 8);
+  std::vector<uint8_t> head(MipTextureHeadSize, 0);
+  std::memcpy(head.data(), name, std::min<size_t>(std::strlen(name), 15));
+  uint32_t fields[6] = {width, height, 0, 0, 0, 0};
+  uint32_t offset = MipTextureHeadSize;
+  for (int level = 0; level < 4; ++level) {
+    fields[2 + level] = offset;
+    offset += (width >> level) * (height >> level);
+  }
+  std::memcpy(head.data() + 16, fields, sizeof fields);
+  tex.insert(tex.end(), head.begin(), head.end());
+  for (int level = 0; level < 4; ++level) {
+    for (uint32_t i = 0; i < (width >> level) * (height >> level); ++i) {
+      tex.push_back(static_cast<uint8_t>(i * 13 + level));
+    }
+  }
+  return tex;
+}
+
+MapData RoomWithBrushModel() {
+  MapData map = RoomFixture();
+  MapNode node = map.nodes[0];
+  node.children[0] = node.children[1] = -1;
+  map.nodes.push_back(node);
+  MapModel model{};
+  const float box[6] = {0, 0, 0, 1, 256, 256};
+  std::memcpy(model.bounds, box, sizeof box);
+  model.rootNode = 6;
+  model.extra[1] = 0;
+  model.extra[2] = 1;
+  map.models.push_back(model);
+  const char entities[] = "{\n\"classname\" \"worldspawn\"\n}\n{\n\"classname\" \"func_wall\"\n\"model\" \"*1\"\n}\n";
+  map.lump0Bytes.assign(entities, entities + sizeof entities);
+  return map;
+}
 
 MapData RoomFixture() {
   MapData map;

@@ -13,5 +13,14 @@
 
 MapData RoomFixture();
 
+// A texture lump of one width x height texture with its four levels (texel
+// i of level L is i * 13 + L), named `name`.
+std::vector<uint8_t> SingleTextureLump(const char* name, uint32_t width, uint32_t height);
+
+// The room with a brush model: model 1, a chain of one node (node 6, the
+// plane of face 0, with the solid leaf on both sides) holding face 0, a
+// finite box, and a func_wall entity naming it ("*1").
+MapData RoomWithBrushModel();
+
 // The fixture's bytes as a version-29 file.
 std::vector<uint8_t> RoomFixtureBytes();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -110,6 +111,29 @@ int RunCommand(const std::string& command, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+ProgramRun RunSplit(const std::string& command) {
+  std::string dir = TemporaryFolder("streams");
+  ProgramRun run;
+  // Braces keep the streams apart from the merge RunCommand adds.
+  run.status = RunCommand("{ " + command + " >" + ShellQuote(dir + "/out") + " 2>" + ShellQuote(dir + "/err") + "; }",
+                          nullptr);
+  std::vector<uint8_t> out = ReadFileBytes(dir + "/out");
+  std::vector<uint8_t> err = ReadFileBytes(dir + "/err");
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+std::string BuiltProgram(const std::string& relativePath) {
+  return std::string(VANTRY_BINARY_DIR) + "/" + relativePath;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string TemporaryFolder(const std::string& name) {
   const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
   // Inside the build folder: test runs of other build folders (another clone,
@@ -127,6 +151,7 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight) {
   Headless().onShow = [&](int frame) {
     frames.push_back(ShownPixels());
     if (frame < static_cast<int>(flight.keyGroups.size())) QueueKeys(flight.keyGroups[frame]);
+    Headless().input = frame < static_cast<int>(flight.held.size()) ? flight.held[frame] : HeldInput{};
     if (frame == flight.frames - 1) QueueKeys("Q");
   };
   RunOptions options;
@@ -137,9 +162,27 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight) {
   options.start.angles = {flight.angles[0], flight.angles[1], flight.angles[2]};
   options.render.frame = flight.frame;
   options.render.threads = flight.threads;
+  options.mouseSpeed = flight.mouseSpeed;
+  options.screenshotWriter = flight.screenshotWriter;
+  options.shotsFolder = flight.shotsFolder;
   RunVantry(options);
   Headless().onShow = nullptr;
   return frames;
+}
+
+std::string RoomFolder(const std::string& name) {
+  std::string folder = TemporaryFolder(name);
+  WriteFileBytes(folder + "/room.bsp", RoomFixtureBytes());
+  WriteColourFiles(folder);
+  return folder;
+}
+
+Flight RoomFlight(const std::string& folder) {
+  Flight flight;
+  flight.map = folder + "/room.bsp";
+  flight.palette = folder + "/palette.lmp";
+  flight.colourMap = folder + "/colormap.lmp";
+  return flight;
 }
 
 Flight SharedFlight(const std::string& mapPath) {
@@ -152,6 +195,30 @@ Flight SharedFlight(const std::string& mapPath) {
 }
 
 void MakeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
+
+FifoReader::FifoReader(const std::string& path) {
+  read_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  hold_ = read_ >= 0 ? open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+  EXPECT_GE(hold_, 0) << "cannot open both ends of " << path;
+  if (hold_ < 0) return;
+  fcntl(read_, F_SETFL, fcntl(read_, F_GETFL) & ~O_NONBLOCK);
+  thread_ = std::thread([this] {
+    uint8_t buffer[4096];
+    for (ssize_t n; (n = read(read_, buffer, sizeof buffer)) > 0;) bytes_.insert(bytes_.end(), buffer, buffer + n);
+  });
+}
+
+std::vector<uint8_t> FifoReader::Received() {
+  if (hold_ >= 0) close(hold_);
+  hold_ = -1;
+  if (thread_.joinable()) thread_.join();
+  return bytes_;
+}
+
+FifoReader::~FifoReader() {
+  Received();
+  if (read_ >= 0) close(read_);
+}
 
 bool MakeNullDevice(const std::string& path) {
   return geteuid() == 0 && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;

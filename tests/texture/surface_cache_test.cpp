@@ -45,6 +45,7 @@ TEST_F(Cache, SecondRequestIsAHit) {
   EXPECT_EQ(u, 0);
   EXPECT_EQ(v, -256);
   uint64_t built = cache.counters.misses;
+  uint64_t hits = cache.counters.hits;
   float u2, v2;
   TextureView second = Get(0, 0, &u2, &v2);
   EXPECT_EQ(second.texels, first.texels);
@@ -53,6 +54,7 @@ TEST_F(Cache, SecondRequestIsAHit) {
   EXPECT_EQ(u2, u);
   EXPECT_EQ(v2, v);
   EXPECT_EQ(cache.counters.misses, built);
+  EXPECT_EQ(cache.counters.hits, hits + 1);
   EXPECT_EQ(cache.bytesInUse, 256 * 256 + 12);
 }
 

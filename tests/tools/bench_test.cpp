@@ -1,13 +1,12 @@
 // vantry-bench: option errors, a refused map, the frame counts it reports,
 // its header and spread, stage times that are never negative, and that stage
-// timing leaves the drawn frames unchanged.
+// timing leaves the drawn frames unchanged. The figures' arithmetic is
+// checked on made-up runs in bench_figures_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,29 +15,12 @@
 #include "tests/support/test_support.h"
 
 namespace {
-std::string BenchPath() { return std::string(VANTRY_BINARY_DIR) + "/tools/bench/vantry-bench"; }
+std::string BenchPath() { return BuiltProgram("tools/bench/vantry-bench"); }
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using Result = ProgramRun;
 
 Result RunBench(const std::string& folder, const std::string& arguments) {
-  std::string out = folder + "/stdout.txt";
-  std::string err = folder + "/stderr.txt";
-  std::string command = "cd '" + folder + "' && '" + BenchPath() + "' " + arguments + " >'" + out +
-                        "' 2>'" + err + "'";
-  int raw = std::system(command.c_str());
-  int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return {status, ReadText(out), ReadText(err)};
+  return RunSplit("cd " + ShellQuote(folder) + " && " + ShellQuote(BenchPath()) + " " + arguments);
 }
 
 // The tool is built with everything else; a partial build skips these tests.
@@ -53,6 +35,7 @@ TEST(VantryBench, BadOptionsExitTwoWithOneLine) {
   std::string folder = TemporaryFolder("options");
   const char* const cases[] = {"",          "--frames 1 a.bsp", "--repeat 0 a.bsp", "--repeat",
                                "--bogus a.bsp", "a.bsp b.bsp",   "--keys 'a\\' a.bsp",
+                               "--keys '\\e' a.bsp", "--keys 'wQ,d' a.bsp",
                                "--scale 0 a.bsp", "--size 1920x a.bsp", "--scale 2 --size 640x480 a.bsp",
                                "--threads 0 a.bsp"};
   for (const char* arguments : cases) {
@@ -96,13 +79,6 @@ std::vector<std::string> TableRow(const std::string& table, const std::string& l
     return values;
   }
   return {};
-}
-
-std::string RoomFolder(const std::string& name) {
-  std::string folder = TemporaryFolder(name);
-  WriteFileBytes(folder + "/room.bsp", RoomFixtureBytes());
-  WriteColourFiles(folder);
-  return folder;
 }
 }  // namespace
 
@@ -148,8 +124,9 @@ TEST(VantryBench, TableHasOneColumnForOneRunAndThreeForSeveral) {
       << three.out;
 }
 
-// A short run once reported a negative remainder: the first present, which
-// first touches its memory, was counted among the stages but not the frames.
+// The stage figures are printed as measured (a negative one would show a
+// stage counted twice or outside the interval): none is below zero in a
+// real run either. Memory is each run's own.
 TEST(VantryBench, NoStageTimeIsNegativeAndMemoryIsReported) {
   BENCH_OR_SKIP();
   std::string folder = RoomFolder("stages");
@@ -161,33 +138,17 @@ TEST(VantryBench, NoStageTimeIsNegativeAndMemoryIsReported) {
     ASSERT_EQ(values.size(), 8u) << key;
     for (double v : values) EXPECT_GE(v, 0) << key << "\n" << r.out;
   }
-  // The per-face figure is the walk and face set-up alone, not the surfaces
-  // and spans the walk drives.
-  std::vector<double> setup = JsonValues(r.out, "usWalkSetup");
-  std::vector<double> faces = JsonValues(r.out, "facesPerFrame");
-  std::vector<double> perFace = JsonValues(r.out, "usPerFace");
-  ASSERT_EQ(perFace.size(), 8u);
-  for (size_t run = 0; run < 5; ++run) {
-    ASSERT_GT(faces[run], 0);
-    // Both figures are printed rounded: the stage to 0.01, the ratio to 0.001.
-    EXPECT_NEAR(perFace[run], setup[run] / faces[run], 0.005 / faces[run] + 0.0006) << r.out;
-  }
   for (double bytes : JsonValues(r.out, "cachePeakBytes")) {
     EXPECT_GT(bytes, 0);
     EXPECT_LE(bytes, 16 * 1048576);
   }
-  for (double kib : JsonValues(r.out, "peakRssKiB")) EXPECT_GT(kib, 1000);
-  for (double kib : JsonValues(r.out, "peakRssGrowthKiB")) EXPECT_GE(kib, 0);
+  std::vector<double> peaks = JsonValues(r.out, "peakRssKiB");
+  ASSERT_EQ(peaks.size(), 8u) << r.out;
+  for (double kib : peaks) EXPECT_GT(kib, 1000);
 }
 
 TEST(VantryBench, StageTimingLeavesFramesUnchanged) {
-  std::string folder = TemporaryFolder("timing");
-  WriteFileBytes(folder + "/room.bsp", RoomFixtureBytes());
-  WriteColourFiles(folder);
-  Flight flight;
-  flight.map = folder + "/room.bsp";
-  flight.palette = folder + "/palette.lmp";
-  flight.colourMap = folder + "/colormap.lmp";
+  Flight flight = RoomFlight(RoomFolder("timing"));
   flight.frames = 12;
   flight.keyGroups = {"wd", "", "", "v", "", "", "3"};
   flight.position[0] = flight.position[1] = flight.position[2] = 128;

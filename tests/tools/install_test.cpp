@@ -17,7 +17,7 @@ TEST(Install, PutsProgramsDemoAndManualPagesUnderThePrefixAndTheyRunFromThere) {
   std::string output;
   ASSERT_EQ(RunCommand(cmake + " --install " + build + " --prefix " + prefix, &output), 0) << output;
   for (const char* file : {"bin/vantry-render", "bin/vantry-mapinfo", "bin/vantry-mkmap",
-                           "bin/vantry-mkpalette", "bin/vantry-bench", "share/vantry/demo.bsp",
+                           "bin/vantry-mkpalette", "bin/vantry-bench", "bin/vantry-gallery", "share/vantry/demo.bsp",
                            "share/vantry/palette.lmp", "share/vantry/colormap.lmp",
                            "share/man/man1/vantry-render.1.gz", "share/man/man1/vantry-mkmap.1.gz"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
@@ -38,6 +38,28 @@ TEST(Install, PutsProgramsDemoAndManualPagesUnderThePrefixAndTheyRunFromThere) {
   std::vector<uint8_t> golden =
       ReadFileBytes(std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/demo-start.raw");
   EXPECT_EQ(ReadFileBytes(out + "/frame-0000.raw"), golden);
+  // From any other folder: the colour files beside the map, or else those
+  // of the installed share folder.
+  std::string elsewhere = TemporaryFolder("elsewhere");
+  WriteFileBytes(elsewhere + "/copy.bsp", ReadFileBytes(share + "/demo.bsp"));
+  for (const std::string& map : {share + "/demo.bsp", std::string("copy.bsp")}) {
+    std::string frames = TemporaryFolder("frames-elsewhere");
+    ASSERT_EQ(RunCommand("cd " + elsewhere + " && " + prefix + "/bin/vantry-render --format raw --out " +
+                             frames + " " + map,
+                         &output),
+              0)
+        << map << ": " << output;
+    EXPECT_EQ(ReadFileBytes(frames + "/frame-0000.raw"), golden) << map;
+  }
+  // The gallery finds the programs it runs, and the installed colour files
+  // for a map without its own.
+  std::string maps = TemporaryFolder("maps");
+  std::filesystem::copy_file(share + "/demo.bsp", maps + "/demo.bsp");
+  std::string site = TemporaryFolder("site");
+  ASSERT_EQ(RunCommand(prefix + "/bin/vantry-gallery " + maps + " " + site, &output), 0) << output;
+  EXPECT_NE(output.find("1 map, 1 drawn"), std::string::npos) << output;
+  std::vector<uint8_t> manifest = ReadFileBytes(site + "/gallery.json");
+  EXPECT_NE(std::string(manifest.begin(), manifest.end()).find("\"from\": \"installed\""), std::string::npos);
   std::string page;
   ASSERT_EQ(RunCommand("gzip -dc " + prefix + "/share/man/man1/vantry-render.1.gz", &page), 0);
   EXPECT_NE(page.find(".SH OPTIONS"), std::string::npos);
@@ -59,14 +81,17 @@ TEST(Package, IsADebWithTheProgramsAndTheirRuntimeLibraries) {
   ASSERT_FALSE(deb.empty()) << output;
   ASSERT_EQ(RunCommand("dpkg-deb --field " + deb + " Package Depends", &output), 0) << output;
   EXPECT_NE(output.find("Package: vantry"), std::string::npos) << output;
-  std::vector<std::string> libraries = {"libpng16", "libgif7", "libstdc++6"};
-  if (std::filesystem::exists(build + "/shell/vantry")) libraries.push_back("libsdl2");
+  std::vector<std::string> libraries = {"libpng16", "libgif7", "libstdc++6", "librsvg2"};
+  if (std::filesystem::exists(build + "/shell/vantry")) {
+    for (const char* window : {"libsdl2-2", "libsdl2-ttf", "fonts-dejavu-core"}) libraries.push_back(window);
+  }
   for (const std::string& library : libraries) {
     EXPECT_NE(output.find(library), std::string::npos) << library << " in " << output;
   }
   ASSERT_EQ(RunCommand("dpkg-deb --contents " + deb, &output), 0);
   for (const char* file : {"./usr/bin/vantry-render", "./usr/share/vantry/demo.bsp",
-                           "./usr/share/man/man1/vantry-render.1.gz"}) {
+                           "./usr/share/man/man1/vantry-render.1.gz", "./usr/share/doc/vantry/copyright",
+                           "./usr/share/doc/vantry/LICENSE"}) {
     EXPECT_NE(output.find(file), std::string::npos) << file;
   }
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/xml_reader.h"
-#include "tests/tools/mapinfo_json.h"
+#include "tools/common/json_reader.h"
 
 TEST(XmlReader, ReadsElementsAttributesAndReferences) {
   XmlElement root;
@@ -65,6 +65,10 @@ TEST(JsonReader, ReadsValuesAndDecodesEscapes) {
   EXPECT_EQ(value.Find("b")->text, "q\"\\\xC3\xBF\xF0\x9F\x98\x80\n");
   EXPECT_EQ(value.Find("c")->Find("d")->type, JsonValue::Type::Null);
   EXPECT_TRUE(value.Find("c")->Find("e")->boolean);
+  // As the tools write bytes: one character per byte, nothing above U+00FF.
+  ASSERT_TRUE(ParseJson("[\"a\\u0000\\u00ff\\u007f\"]", &value, &error, JsonStrings::Bytes)) << error;
+  EXPECT_EQ(value.items[0].text, std::string("a\0\xFF\x7F", 4));
+  EXPECT_FALSE(ParseJson("\"\\u0100\"", &value, &error, JsonStrings::Bytes));
 }
 
 TEST(JsonReader, RefusesWhatIsNotJson) {

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
-#include "tests/tools/mapinfo_json.h"
+#include "tools/common/json_reader.h"
 #include "tests/tools/mapinfo_test_support.h"
 
 namespace {
@@ -85,7 +87,7 @@ TEST(MapInfo, OptionsFollowTheSharedConvention) {
       {"--bogus", 2, "", "vantry-mapinfo: unknown option --bogus (see --help)\n"},
       {"", 2, "", "vantry-mapinfo: no map file given (see --help)\n"},
       {"a.bsp b.bsp", 2, "", "vantry-mapinfo: more than one map file given (see --help)\n"},
-      {"room.bsp --plan", 2, "", "vantry-mapinfo: --plan needs a value: --plan FILE.svg\n"},
+      {"room.bsp --plan", 2, "", "vantry-mapinfo: --plan needs a value: --plan FILE.svg|FILE.png\n"},
       {"room.bsp --plan ''", 2, "", "vantry-mapinfo: --plan wants a file name, not ''\n"},
       {"--plan= room.bsp", 2, "", "vantry-mapinfo: --plan wants a file name, not ''\n"},
       {"--json=yes room.bsp", 2, "", "vantry-mapinfo: --json takes no value\n"},
@@ -152,69 +154,141 @@ TEST(MapInfo, ReportsWhatIsNeededToAim) {
   EXPECT_TRUE(Has(run.out, "\nentities       1: 1 worldspawn\n")) << run.out;
 }
 
-TEST(MapInfo, JsonIsOneObjectWithTheSameFacts) {
+// A texture name may hold any bytes: quotes, backslashes, control bytes and
+// bytes past ASCII must all come out as valid JSON (each byte one
+// character), and safely for a terminal in the text report.
+TEST(MapInfo, JsonCarriesAnyBytesOfAName) {
   std::string dir = TemporaryFolder("json");
   MapData map = RoomWithEntities(DressedEntities);
-  // A texture name may hold any bytes: quotes, backslashes, control bytes
-  // and bytes past ASCII must all come out as valid JSON.
   const char name[16] = {'a', '"', '\\', 0x01, '\n', static_cast<char>(0xFF), '<', 0};
   std::memcpy(map.textureData.data() + 8, name, sizeof name);
-  std::vector<uint8_t> bytes = SerializeMap(map);
-  WriteFileBytes(dir + "/room.bsp", bytes);
-  MapHeader header;
-  std::memcpy(&header, bytes.data(), sizeof header);
-
+  WriteFileBytes(dir + "/room.bsp", SerializeMap(map));
   MapInfoRun run = RunMapInfoSplit("--json " + dir + "/room.bsp");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   for (char c : run.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << static_cast<int>(c);
   JsonValue report = JsonOf(run);
-  EXPECT_EQ(Member(report, "file").text, dir + "/room.bsp");
-  EXPECT_TRUE(Member(report, "valid").boolean);
-  EXPECT_EQ(Member(report, "report").text, "");
-  EXPECT_EQ(Member(report, "version").number, 29);
-  const JsonValue& lumps = Member(report, "lumps");
-  ASSERT_EQ(lumps.items.size(), 15u);
-  EXPECT_EQ(Member(lumps.items[5], "name").text, "nodes");
-  EXPECT_EQ(Member(lumps.items[5], "offset").number, header.lumps[5].offset);
-  EXPECT_EQ(Member(lumps.items[5], "length").number, 144);
-  EXPECT_EQ(Member(lumps.items[5], "records").number, 6);
-  EXPECT_EQ(Member(lumps.items[0], "records").type, JsonValue::Type::Null);
-
-  EXPECT_EQ(Member(report, "bounds").type, JsonValue::Type::Null);
-  EXPECT_EQ(Numbers(Member(Member(report, "faceBounds"), "max")), (std::vector<double>{256, 256, 256}));
-  EXPECT_EQ(Member(report, "leaves").number, 2);
-  EXPECT_EQ(Member(report, "faces").number, 6);
-  EXPECT_TRUE(Member(Member(report, "visibility"), "present").boolean);
-  EXPECT_EQ(Member(report, "message").text, "the test room");
-
-  const JsonValue& entities = Member(report, "entities");
-  EXPECT_EQ(Member(entities, "count").number, 5);
-  EXPECT_EQ(Member(entities, "warning").type, JsonValue::Type::Null);
-  const JsonValue& classes = Member(entities, "classes");
-  ASSERT_EQ(classes.items.size(), 4u);
-  EXPECT_EQ(Member(classes.items[2], "class").text, "light");
-  EXPECT_EQ(Member(classes.items[2], "count").number, 2);
-  EXPECT_EQ(Member(classes.items[3], "class").text, "");
-
-  const JsonValue& start = Member(report, "playerStart");
-  EXPECT_EQ(Numbers(Member(start, "origin")), (std::vector<double>{64, 192, 32}));
-  EXPECT_EQ(Member(start, "angle").number, 45);
-  EXPECT_EQ(Numbers(Member(start, "angles")), (std::vector<double>{0, 0, 8192}));
-  EXPECT_TRUE(Member(start, "openSpace").boolean);
-  const JsonValue& viewerStart = Member(report, "defaultStart");
-  EXPECT_EQ(Numbers(Member(viewerStart, "position")), (std::vector<double>{500, 240, 100}));
-  EXPECT_FALSE(Member(viewerStart, "openSpace").boolean);
-
   const JsonValue& textures = Member(report, "textures");
   ASSERT_EQ(textures.items.size(), 1u);
-  // Each byte is one character: 0xFF is U+00FF.
+  // 0xFF is U+00FF.
   EXPECT_EQ(Member(textures.items[0], "name").text, "a\"\\\x01\n\xC3\xBF<");
-  EXPECT_EQ(Member(textures.items[0], "width").number, 64);
-  EXPECT_EQ(Member(textures.items[0], "faces").number, 6);
-
-  // The text report shows the same name safely for a terminal.
   run = RunMapInfoSplit(dir + "/room.bsp");
   EXPECT_TRUE(Has(run.out, "  a\"\\\\\\x01\\x0a\\xff<  ")) << run.out;
+}
+
+namespace {
+// The value at a path such as "lumps[5].offset" or "playerStart.angles[2]".
+const JsonValue& At(const JsonValue& root, const std::string& path) {
+  static const JsonValue missing;
+  const JsonValue* at = &root;
+  for (size_t i = 0; i < path.size() && at != nullptr;) {
+    if (path[i] == '.') ++i;
+    if (path[i] == '[') {
+      size_t end = path.find(']', i);
+      size_t index = std::stoul(path.substr(i + 1, end - i - 1));
+      at = index < at->items.size() ? &at->items[index] : nullptr;
+      i = end + 1;
+    } else {
+      size_t end = path.find_first_of(".[", i);
+      at = at->Find(path.substr(i, end - i));
+      i = end == std::string::npos ? path.size() : end;
+    }
+  }
+  EXPECT_NE(at, nullptr) << "no " << path;
+  return at != nullptr ? *at : missing;
+}
+
+struct Field {
+  std::string path;
+  JsonValue::Type type;
+  double number;     // a number, or 1 / 0 for true / false
+  std::string text;  // a string
+};
+}  // namespace
+
+// Every member of the report with its value, for a map where each is
+// known: a wrong value in any one fails.
+TEST(MapInfo, EveryJsonMemberHoldsItsValue) {
+  std::string dir = TemporaryFolder("fields");
+  MapData map = RoomWithEntities(DressedEntities);
+  const float box[6] = {-8, -8, -8, 264, 264, 264};
+  std::memcpy(map.models[0].bounds, box, sizeof box);
+  std::vector<uint8_t> bytes = SerializeMap(map);
+  WriteFileBytes(dir + "/room.bsp", bytes);
+  MapHeader header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  MapInfoRun run = RunMapInfoSplit("--json " + dir + "/room.bsp");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  JsonValue report = JsonOf(run);
+  using T = JsonValue::Type;
+  std::vector<Field> fields = {
+      {"file", T::String, 0, dir + "/room.bsp"},
+      {"bytes", T::Number, static_cast<double>(bytes.size()), ""},
+      {"version", T::Number, 29, ""},
+      {"valid", T::Bool, 1, ""},
+      {"report", T::String, 0, ""},
+      {"bounds.min", T::Array, 3, ""}, {"bounds.min[0]", T::Number, -8, ""}, {"bounds.max[2]", T::Number, 264, ""},
+      {"faceBounds.min[1]", T::Number, 0, ""}, {"faceBounds.max[0]", T::Number, 256, ""},
+      {"planes", T::Number, 6, ""},
+      {"nodes", T::Number, 6, ""},
+      {"leaves", T::Number, 2, ""},
+      {"faces", T::Number, 6, ""},
+      {"visibility.present", T::Bool, 1, ""},
+      {"visibility.bytes", T::Number, 1, ""},
+      {"lightBytes", T::Number, 6 * 19 * 19, ""},
+      {"entities.count", T::Number, 5, ""},
+      {"entities.warning", T::Null, 0, ""},
+      {"entities.classes", T::Array, 4, ""},
+      {"entities.classes[0].class", T::String, 0, "worldspawn"},
+      {"entities.classes[0].count", T::Number, 1, ""},
+      {"entities.classes[1].class", T::String, 0, "info_player_start"},
+      {"entities.classes[2].class", T::String, 0, "light"},
+      {"entities.classes[2].count", T::Number, 2, ""},
+      {"entities.classes[3].class", T::String, 0, ""},
+      {"message", T::String, 0, "the test room"},
+      {"playerStart.origin[0]", T::Number, 64, ""}, {"playerStart.origin[1]", T::Number, 192, ""},
+      {"playerStart.origin[2]", T::Number, 32, ""},
+      {"playerStart.angle", T::Number, 45, ""},
+      {"playerStart.angles[0]", T::Number, 0, ""}, {"playerStart.angles[2]", T::Number, 8192, ""},
+      {"playerStart.reachable", T::Bool, 1, ""},
+      {"playerStart.openSpace", T::Bool, 1, ""},
+      {"defaultStart.position[0]", T::Number, 500, ""}, {"defaultStart.position[1]", T::Number, 240, ""},
+      {"defaultStart.position[2]", T::Number, 100, ""},
+      {"defaultStart.openSpace", T::Bool, 0, ""},
+      {"textureWarning", T::Null, 0, ""},
+      {"textures", T::Array, 1, ""},
+      {"textures[0].index", T::Number, 0, ""},
+      {"textures[0].name", T::String, 0, "check64"},
+      {"textures[0].width", T::Number, 64, ""},
+      {"textures[0].height", T::Number, 64, ""},
+      {"textures[0].faces", T::Number, 6, ""},
+      {"lumps", T::Array, 15, ""},
+  };
+  for (int32_t i = 0; i < LumpCount; ++i) {
+    std::string lump = "lumps[" + std::to_string(i) + "].";
+    fields.push_back({lump + "lump", T::Number, static_cast<double>(i), ""});
+    fields.push_back({lump + "name", T::String, 0, LumpName(i)});
+    fields.push_back({lump + "offset", T::Number, static_cast<double>(header.lumps[i].offset), ""});
+    fields.push_back({lump + "length", T::Number, static_cast<double>(header.lumps[i].length), ""});
+    if (LumpRecordSizes[i] == 1) {
+      fields.push_back({lump + "records", T::Null, 0, ""});
+    } else {
+      fields.push_back({lump + "records", T::Number,
+                        static_cast<double>(header.lumps[i].length / LumpRecordSizes[i]), ""});
+    }
+  }
+  for (const Field& f : fields) {
+    const JsonValue& v = At(report, f.path);
+    EXPECT_EQ(v.type, f.type) << f.path;
+    if (f.type == T::Number) {
+      EXPECT_EQ(v.number, f.number) << f.path;
+    } else if (f.type == T::Bool) {
+      EXPECT_EQ(v.boolean, f.number != 0) << f.path;
+    } else if (f.type == T::String) {
+      EXPECT_EQ(v.text, f.text) << f.path;
+    } else if (f.type == T::Array) {
+      EXPECT_EQ(v.items.size(), f.number) << f.path;
+    }
+  }
 }
 
 TEST(MapInfo, JsonKeepsTheLoadersWordsInsideTheObject) {
@@ -330,4 +404,58 @@ TEST(MapInfo, MapsThatAreNotRegularFilesAreRefusedWithoutBlocking) {
       EXPECT_TRUE(Has(output, "Error opening " + dir + name + ": ")) << output;
     }
   }
+}
+
+TEST(MapInfo, ReportsSkyLiquidsSequencesAndBrushModels) {
+  std::string dir = TemporaryFolder("features");
+  MapData map = FeatureRoom();
+  WriteFileBytes(dir + "/features.bsp", SerializeMap(map));
+  WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
+  // Model 2's entity names a model the map does not have.
+  std::string text(map.lump0Bytes.begin(), map.lump0Bytes.end());
+  text.replace(text.find("\"*2\""), 4, "\"*99\"");
+  map.lump0Bytes.assign(text.begin(), text.end());
+  WriteFileBytes(dir + "/unknown.bsp", SerializeMap(map));
+
+  std::string output;
+  EXPECT_EQ(RunMapInfo(dir + "/features.bsp", &output), 0) << output;
+  EXPECT_TRUE(Has(output, "\nsky, liquids   5 sky faces; 4 liquid faces: 2 water, 2 lava\n"
+                          "sequences      1: panel (4 frames, 2 alternate; 3 faces)\n"
+                          "brush models   3: 1 func_door, 1 func_wall, 1 trigger_multiple (not drawn)\n"
+                          "visibility"))
+      << output;
+  EXPECT_EQ(RunMapInfo(dir + "/unknown.bsp", &output), 0) << output;
+  EXPECT_TRUE(Has(output, "brush models   3: 1 func_door, 1 trigger_multiple (not drawn), 1 named by no entity "
+                          "(not drawn)\n"
+                          "               entity 4 (func_wall) names model *99; the map's are *1..*3: it shows "
+                          "nothing\n"))
+      << output;
+  EXPECT_EQ(RunMapInfo(dir + "/room.bsp", &output), 0) << output;
+  EXPECT_TRUE(Has(output, "\nsky, liquids   none\nsequences      none\nbrush models   none\n")) << output;
+
+  JsonValue json = JsonOf(RunMapInfoSplit("--json " + ShellQuote(dir + "/unknown.bsp")));
+  const JsonValue& special = Member(json, "specialFaces");
+  EXPECT_EQ(Member(special, "sky").number, 5);
+  EXPECT_EQ(Member(special, "water").number, 2);
+  EXPECT_EQ(Member(special, "slime").number, 0);
+  EXPECT_EQ(Member(special, "lava").number, 2);
+  const JsonValue& sequences = Member(json, "sequences");
+  ASSERT_EQ(sequences.items.size(), 1u);
+  EXPECT_EQ(Member(sequences.items[0], "name").text, "panel");
+  EXPECT_EQ(Member(sequences.items[0], "alternates").number, 2);
+  const JsonValue& models = Member(json, "models");
+  EXPECT_EQ(Member(models, "count").number, 4);
+  const JsonValue& brush = Member(models, "brush");
+  ASSERT_EQ(brush.items.size(), 3u);
+  EXPECT_EQ(Member(brush.items[0], "faces").number, 6);
+  EXPECT_EQ(Numbers(Member(Member(brush.items[0], "bounds"), "min")), (std::vector<double>{96, 200, 0}));
+  EXPECT_EQ(Numbers(Member(Member(brush.items[0], "bounds"), "max")), (std::vector<double>{160, 216, 96}));
+  EXPECT_EQ(Member(brush.items[0], "classes").items.at(0).text, "func_door");
+  const bool drawn[] = {true, false, false};
+  for (int m = 0; m < 3; ++m) EXPECT_EQ(Member(brush.items[m], "drawn").boolean, drawn[m]) << m;
+  EXPECT_EQ(Member(models, "unnamed").number, 1);
+  const JsonValue& unknown = Member(models, "unknownKeys");
+  ASSERT_EQ(unknown.items.size(), 1u);
+  EXPECT_EQ(Member(unknown.items[0], "entity").number, 4);
+  EXPECT_EQ(Member(unknown.items[0], "model").text, "*99");
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tests/support/test_support.h"
+#include "tests/tools/mkmap_test_support.h"
 
 const char* const DressedEntities =
     "{\n\"classname\" \"worldspawn\"\n\"message\" \"the test room\"\n}\n"
@@ -11,24 +12,8 @@ const char* const DressedEntities =
     "{\n\"classname\" \"light\"\n\"origin\" \"200 100 128\"\n}\n"
     "{\n\"note\" \"no class\"\n}\n";
 
-std::string ShellQuote(const std::string& path) {
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 MapInfoRun RunMapInfoSplit(const std::string& arguments) {
-  std::string dir = TemporaryFolder("run");
-  std::string program = std::string(VANTRY_BINARY_DIR) + "/tools/mapinfo/vantry-mapinfo";
-  MapInfoRun run;
-  // Braces keep the streams apart from the merge RunCommand adds.
-  run.status =
-      RunCommand("{ " + program + " " + arguments + " >" + dir + "/out 2>" + dir + "/err; }", nullptr);
-  std::vector<uint8_t> out = ReadFileBytes(dir + "/out");
-  std::vector<uint8_t> err = ReadFileBytes(dir + "/err");
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  return run;
+  return RunSplit(BuiltProgram("tools/mapinfo/vantry-mapinfo") + " " + arguments);
 }
 
 MapData RoomWithEntities(const std::string& entityText) {
@@ -58,4 +43,20 @@ void AddPlatform(MapData* map) {
     map->edges.push_back({{static_cast<uint16_t>(first + k), static_cast<uint16_t>(first + (k + 1) % 4)}});
   }
   map->faces.push_back(face);
+}
+
+MapData FeatureRoom() {
+  return BuildLayoutText(
+      "box 0 0 0 256 256 128\n"
+      "box 64 64 128 192 192 192 ceiling=sky wall=sky\n"
+      "box 0 0 -64 128 128 0\n"
+      "liquid 0 0 -64 128 128 -16 water\n"
+      "box 128 128 -32 224 224 0\n"
+      "liquid 128 128 -32 224 224 -8 lava\n"
+      "box 256 96 32 280 160 96 wall=+0panel\n"
+      "door 96 200 0 160 216 96 texture=planks\n"
+      "wall 8 200 0 24 240 64\n"
+      "trigger 200 8 0 248 56 64\n"
+      "light 128 128 100 300\n"
+      "start 200 100 64\n");
 }

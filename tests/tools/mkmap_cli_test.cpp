@@ -9,12 +9,13 @@
 
 #include "tests/support/test_support.h"
 #include "tests/tools/mkmap_test_support.h"
-#include "tools/mkmap/progress_line.h"
+#include "common/progress_line.h"
+#include "tools/mkmap/layout.h"
 
 namespace {
 struct BadLayout {
-  const char* text;
-  const char* message;
+  std::string text;
+  std::string message;
 };
 
 const BadLayout badLayouts[] = {
@@ -32,6 +33,14 @@ const BadLayout badLayouts[] = {
     {"box 0 0 0 99999 256 256\n", "bad.layout:1: box coordinate 99999 is outside -16384..16384"},
     {"box 0 0 0 2.5 256 256\n", "bad.layout:1: box coordinates must be whole numbers, got 2.5"},
     {"box 0 0 0 256 256 x\n", "bad.layout:1: box: 'x' is not a number"},
+    {"box 0 0 0 256 256 0x100\n", "bad.layout:1: box: '0x100' is not a number"},
+    {"box 0 0 0 256 256 +256\n", "bad.layout:1: box: '+256' is not a number"},
+    // A bad token is quoted by its start only.
+    {"box 0 0 0 256 256 " + std::string(100000, '9') + "\n",
+     "bad.layout:1: box: '" + std::string(80, '9') + "...' is not a number\n"},
+    // Lines may end in a lone CR.
+    {"box 0 0 0 256 256 256\rwindow 1 2 3\r", "bad.layout:2: unknown word 'window'"},
+    {"box 0 0 0 256 256 256\r\n\r\nwindow 1 2 3\r\n", "bad.layout:3: unknown word 'window'"},
     {"# nothing but a comment\n", "bad.layout: no box: nothing is open"},
     // A UTF-8 byte-order mark is skipped: the first line is read as a box.
     {"\xef\xbb\xbf" "box 0 0 0 256 256 256\nwindow 1 2 3\n", "bad.layout:2: unknown word 'window'"},
@@ -46,6 +55,33 @@ const BadLayout badLayouts[] = {
     {"box 0 0 0 256 256 256\nambient = 40\n", "bad.layout:2: ambient takes numbers only, no '=': write 'ambient 40'\n"},
     {"box 0 0 0 256 256 256 floor=stone wall=metal floor=metal\n",
      "bad.layout:1: box: floor given twice ('floor=stone' and 'floor=metal')\n"},
+    {"box 0 0 0 256 256 256 floor=water\n",
+     "bad.layout:1: box: unknown texture 'water' (known: brick, stone, tiles, planks, grate, metal, concrete, marble, "
+     "sky; animated: +0panel .. +3panel (+apanel .. +bpanel alternate), +0arrows .. +9arrows (+aarrows .. +jarrows "
+     "alternate)); a pool is a line 'liquid X0 Y0 Z0 X1 Y1 Z1 water'\n"},
+    {"box 0 0 0 256 256 256\nliquid 0 0 0 64 64 64\n",
+     "bad.layout:2: liquid needs its kind after the 6 numbers: water, slime or lava\n"},
+    {"box 0 0 0 256 256 256\nliquid 0 0 0 64 64 64 honey\n",
+     "bad.layout:2: liquid: unknown kind 'honey' (expected water, slime or lava)\n"},
+    {"box 0 0 0 256 256 256\nliquid 0 0 0 64 64 water\n", "bad.layout:2: liquid needs 6 numbers, got 5\n"},
+    {"box 0 0 0 256 256 256\nliquid 0 0 64 64 64 0 lava\n",
+     "bad.layout:2: liquid is empty or inverted: Z0 64 is not below Z1 0\n"},
+    {"box 0 0 0 256 256 256\nliquid = 0 0 0 64 64 64 lava\n",
+     "bad.layout:2: liquid takes no '=': write 'liquid 0 0 0 64 64 64 lava'\n"},
+    {"box 0 0 0 256 256 256\nliquid 300 0 0 400 64 64 water\n",
+     "bad.layout:2: liquid holds no open space; it fills the open space inside its box\n"},
+    {"box 0 0 0 256 256 256\ndoor 0 0 0 64 8 128 colour=red\n",
+     "bad.layout:2: door: unknown option 'colour=red' (expected texture= or angle=)\n"},
+    {"box 0 0 0 256 256 256\ndoor 0 0 0 64 8 128 angle=45.5\n",
+     "bad.layout:2: door: angle must be whole degrees 0..359 (counter-clockwise from +x), up or down, not '45.5'\n"},
+    {"box 0 0 0 256 256 256\ndoor 0 0 0 64 8 128 texture = planks\n",
+     "bad.layout:2: door: options are written without spaces: 'texture = planks' should be 'texture=planks'\n"},
+    {"box 0 0 0 256 256 256\nwall 0 0 0 64 8 128 angle=90\n",
+     "bad.layout:2: wall: unknown option 'angle=90' (expected texture=)\n"},
+    {"box 0 0 0 256 256 256\nwall 0 0 0 64 8 128 texture=*lava\n", "bad.layout:2: wall: unknown texture '*lava'"},
+    {"box 0 0 0 256 256 256\ntrigger 0 0 0 64 8 128 class=Once\n",
+     "bad.layout:2: trigger: class 'Once' must be lower-case letters, digits and '_'"},
+    {"box 0 0 0 256 256 256\ntrigger 0 0 0 64 8 1.5\n", "bad.layout:2: trigger coordinates must be whole numbers, got 1.5\n"},
 };
 
 bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
@@ -58,7 +94,7 @@ bool FolderHoldsOnly(const std::string& folder, const std::string& name) {
 
 TEST(MkMapProgram, HelpPrintsUsage) {
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --help", &output), 0);
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --help", &output), 0);
   EXPECT_NE(output.find("Usage: vantry-mkmap"), std::string::npos) << output;
   EXPECT_NE(output.find("--no-vis"), std::string::npos) << output;
 }
@@ -79,11 +115,11 @@ TEST(MkMapProgram, UsageErrorsExitWithStatus2) {
   };
   for (const Case& c : cases) {
     std::string output;
-    EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + c.arguments, &output), 2) << c.arguments;
+    EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " " + c.arguments, &output), 2) << c.arguments;
     EXPECT_EQ(output, c.message);
   }
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --version", &output), 0);
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --version", &output), 0);
   EXPECT_EQ(output.rfind("vantry-mkmap ", 0), 0u) << output;
 }
 
@@ -125,14 +161,64 @@ TEST(MkMapProgram, ProgressLineIsRewrittenInPlaceErasedAndOnlyOnATerminal) {
 TEST(MkMapProgram, BadLayoutLineNamesFileAndLineAndWritesNothing) {
   for (const BadLayout& bad : badLayouts) {
     std::string folder = TemporaryFolder("bad");
-    std::vector<uint8_t> text(bad.text, bad.text + std::string(bad.text).size());
-    WriteFileBytes(folder + "/bad.layout", text);
+    WriteFileBytes(folder + "/bad.layout", TextBytes(bad.text));
     std::string output;
-    int status = RunCommand("cd " + Quote(folder) + " && " + Quote(MkMapPath()) + " bad.layout out.bsp", &output);
-    EXPECT_EQ(status, 1) << bad.text;
-    EXPECT_EQ(output.rfind("vantry-mkmap: " + std::string(bad.message), 0), 0u) << "got: " << output;
+    int status = RunCommand("cd " + ShellQuote(folder) + " && " + ShellQuote(MkMapPath()) + " bad.layout out.bsp", &output);
+    EXPECT_EQ(status, 1) << bad.message;
+    EXPECT_EQ(output.rfind("vantry-mkmap: " + bad.message, 0), 0u) << "got: " << output.substr(0, 300);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-    EXPECT_TRUE(FolderHoldsOnly(folder, "bad.layout")) << bad.text;
+    EXPECT_TRUE(FolderHoldsOnly(folder, "bad.layout")) << bad.message;
+  }
+}
+
+// Line ends of every kind, and numbers in the options' decimal syntax,
+// denormals among them.
+TEST(MkMapLayout, ReadsEveryLineEndAndEveryDecimalNumber) {
+  Layout layout;
+  std::string error;
+  ASSERT_TRUE(ParseLayout("box 0 0 0 256 256 256\rlight 1e2 .5 5. 3E+2\r\nstart 1e-310 -0 128\nambient 7",
+                          "ends.layout", &layout, &error))
+      << error;
+  ASSERT_EQ(layout.lights.size(), 1u);
+  EXPECT_EQ(layout.lights[0].line, 2);
+  EXPECT_EQ(layout.lights[0].position[0], 100);
+  EXPECT_EQ(layout.lights[0].position[1], 0.5);
+  EXPECT_EQ(layout.lights[0].position[2], 5);
+  EXPECT_EQ(layout.lights[0].intensity, 300);
+  EXPECT_EQ(layout.startLine, 3);
+  EXPECT_GT(layout.start[0], 0);
+  EXPECT_LT(layout.start[0], 1e-300);
+  EXPECT_EQ(layout.ambientLine, 4);
+  EXPECT_EQ(layout.ambient, 7);
+}
+
+// The layout's limits, at the bound and one past it.
+TEST(MkMapLayout, LimitsHoldAtTheirBounds) {
+  struct Case {
+    std::string line;
+    std::string error;  // "" when the line is taken
+  } cases[] = {
+      {"box -16384 0 0 16384 256 256", ""},
+      {"box -16385 0 0 16384 256 256", "limits.layout:1: box coordinate -16385 is outside -16384..16384"},
+      {"box 0 0 0 16385 256 256", "limits.layout:1: box coordinate 16385 is outside -16384..16384"},
+      {"ambient 255", ""},
+      {"ambient 0", ""},
+      {"ambient 256", "limits.layout:1: ambient must be a whole number 0..255, got 256"},
+      {"ambient -1", "limits.layout:1: ambient must be a whole number 0..255, got -1"},
+      {"light 10 10 10 10000", ""},
+      {"light 10 10 10 10000.5", "limits.layout:1: light intensity must be above 0 and at most 10000, got 10000.5"},
+      {"light 10 10 10 0", "limits.layout:1: light intensity must be above 0 and at most 10000, got 0"},
+      {"light 16384 10 10 5", ""},
+      {"light 16385 10 10 5", "limits.layout:1: light coordinate 16385 is outside -16384..16384"},
+      {"start 0 0 -16384", ""},
+      {"start 0 0 -16385", "limits.layout:1: start coordinate -16385 is outside -16384..16384"},
+  };
+  for (const Case& c : cases) {
+    Layout layout;
+    std::string error;
+    bool taken = ParseLayout(c.line + "\nbox 0 0 0 256 256 256\n", "limits.layout", &layout, &error);
+    EXPECT_EQ(taken, c.error.empty()) << c.line << ": " << error;
+    EXPECT_EQ(error, c.error) << c.line;
   }
 }
 
@@ -141,7 +227,7 @@ TEST(MkMapProgram, ExistingOutputSurvivesAFailedBuild) {
   WriteFileBytes(folder + "/bad.layout", {'b', 'o', 'x', '\n'});
   WriteFileBytes(folder + "/out.bsp", {1, 2, 3});
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(folder + "/bad.layout") + " " + Quote(folder + "/out.bsp"), &output), 1);
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " " + ShellQuote(folder + "/bad.layout") + " " + ShellQuote(folder + "/out.bsp"), &output), 1);
   EXPECT_EQ(ReadFileBytes(folder + "/out.bsp"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
@@ -149,9 +235,9 @@ TEST(MkMapProgram, BuildsTheSameBytesEveryTime) {
   std::string folder = TemporaryFolder("twice");
   std::string layout = std::string(VANTRY_SOURCE_DIR) + "/assets/demo.layout";
   std::string output;
-  ASSERT_EQ(RunCommand(Quote(MkMapPath()) + " " + Quote(layout) + " " + Quote(folder + "/a.bsp"), &output), 0) << output;
+  ASSERT_EQ(RunCommand(ShellQuote(MkMapPath()) + " " + ShellQuote(layout) + " " + ShellQuote(folder + "/a.bsp"), &output), 0) << output;
   EXPECT_NE(output.find("a.bsp: "), std::string::npos) << output;
-  ASSERT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet " + Quote(layout) + " " + Quote(folder + "/b.bsp"), &output), 0)
+  ASSERT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --quiet " + ShellQuote(layout) + " " + ShellQuote(folder + "/b.bsp"), &output), 0)
       << output;
   EXPECT_EQ(output, "");
   std::vector<uint8_t> a = ReadFileBytes(folder + "/a.bsp");
@@ -177,8 +263,8 @@ TEST(MkMapProgram, PaletteOptionMatchesTexturesToAnotherPalette) {
   for (int c = 0; c < 3; ++c) palette[3 * 7 + c] = 128;
   WriteFileBytes(folder + "/grey.lmp", palette);
   std::string output;
-  std::string command = Quote(MkMapPath()) + " --quiet --palette " + Quote(folder + "/grey.lmp") + " " +
-                        Quote(folder + "/room.layout") + " " + Quote(folder + "/room.bsp");
+  std::string command = ShellQuote(MkMapPath()) + " --quiet --palette " + ShellQuote(folder + "/grey.lmp") + " " +
+                        ShellQuote(folder + "/room.layout") + " " + ShellQuote(folder + "/room.bsp");
   ASSERT_EQ(RunCommand(command, &output), 0) << output;
   std::string report;
   ASSERT_EQ(LoadBytesCapturing(ReadFileBytes(folder + "/room.bsp"), &report), 0) << report;
@@ -190,8 +276,8 @@ TEST(MkMapProgram, PaletteOptionMatchesTexturesToAnotherPalette) {
     for (uint32_t i = 0; i < head.width * head.height; ++i) ASSERT_TRUE(texels[i] == 7 || texels[i] == 0) << t;
   }
   WriteFileBytes(folder + "/short.lmp", {1, 2, 3});
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --palette " + Quote(folder + "/short.lmp") + " " +
-                           Quote(folder + "/room.layout") + " " + Quote(folder + "/other.bsp"),
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --palette " + ShellQuote(folder + "/short.lmp") + " " +
+                           ShellQuote(folder + "/room.layout") + " " + ShellQuote(folder + "/other.bsp"),
                        &output),
             1);
   EXPECT_NE(output.find("short.lmp is 3 bytes, not 768"), std::string::npos) << output;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -23,7 +22,7 @@ const std::string roomLayout = "box 0 0 0 256 256 128\nlight 128 128 64 200\n";
 
 // Runs vantry-mkmap in dir; a FIFO that blocked it would end it after 20 s.
 int MkMapIn(const std::string& dir, const std::string& arguments, std::string* output) {
-  return RunCommand("cd " + Quote(dir) + " && timeout 20 " + Quote(MkMapPath()) + " --quiet " + arguments, output);
+  return RunCommand("cd " + ShellQuote(dir) + " && timeout 20 " + ShellQuote(MkMapPath()) + " --quiet " + arguments, output);
 }
 
 // A character device with /dev/zero's numbers, made only as root.
@@ -85,21 +84,30 @@ TEST(MkMapFiles, UnreadableInputsAreRefusedWithTheReasonBeforeAnythingBlocks) {
     EXPECT_EQ(MkMapIn(dir, c.arguments, &output), 1) << c.arguments;
     EXPECT_EQ(output, "vantry-mkmap: " + c.message + "\n");
   }
-  // Devices such as /dev/zero would be read without end.
-  if (MakeZeroDevice(dir + "/zero")) {
-    std::string output;
-    EXPECT_EQ(MkMapIn(dir, "zero x.bsp", &output), 1);
-    EXPECT_EQ(output, "vantry-mkmap: cannot read zero: is a device, not a regular file\n");
-    EXPECT_EQ(MkMapIn(dir, "--palette zero room.layout x.bsp", &output), 1);
-    EXPECT_EQ(output, "vantry-mkmap: cannot read zero: is a device, not a regular file\n");
-  }
-  if (geteuid() != 0) {  // root reads whatever the mode says
-    chmod((dir + "/room.layout").c_str(), 0);
-    std::string output;
-    EXPECT_EQ(MkMapIn(dir, "room.layout x.bsp", &output), 1);
-    EXPECT_EQ(output, "vantry-mkmap: cannot read room.layout: Permission denied\n");
-    chmod((dir + "/room.layout").c_str(), 0644);
-  }
+  EXPECT_FALSE(fs::exists(dir + "/x.bsp"));
+}
+
+// Devices such as /dev/zero would be read without end.
+TEST(MkMapFiles, ADeviceIsNoLayoutAndNoPalette) {
+  std::string dir = TemporaryFolder("device");
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
+  DEVICE_OR_SKIP(MakeZeroDevice(dir + "/zero"));
+  std::string output;
+  EXPECT_EQ(MkMapIn(dir, "zero x.bsp", &output), 1);
+  EXPECT_EQ(output, "vantry-mkmap: cannot read zero: is a device, not a regular file\n");
+  EXPECT_EQ(MkMapIn(dir, "--palette zero room.layout x.bsp", &output), 1);
+  EXPECT_EQ(output, "vantry-mkmap: cannot read zero: is a device, not a regular file\n");
+  EXPECT_FALSE(fs::exists(dir + "/x.bsp"));
+}
+
+TEST(MkMapFiles, ALayoutItMayNotReadGivesTheSystemsReason) {
+  NOT_ROOT_OR_SKIP();
+  std::string dir = TemporaryFolder("mode");
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
+  chmod((dir + "/room.layout").c_str(), 0);
+  std::string output;
+  EXPECT_EQ(MkMapIn(dir, "room.layout x.bsp", &output), 1);
+  EXPECT_EQ(output, "vantry-mkmap: cannot read room.layout: Permission denied\n");
   EXPECT_FALSE(fs::exists(dir + "/x.bsp"));
 }
 
@@ -142,23 +150,33 @@ TEST(MkMapFiles, WritesThroughLinksAndIntoFifosAndDevicesWithoutReplacingThem) {
   EXPECT_EQ(FolderListing(dir + "/maps"), std::vector<std::string>{"room.bsp"});
 
   MakeFifo(dir + "/fifo");
-  std::vector<uint8_t> received;
-  std::thread reader([&] { received = ReadFileBytes(dir + "/fifo"); });
-  EXPECT_EQ(MkMapIn(dir, "room.layout fifo", &output), 0) << output;
-  reader.join();
-  EXPECT_EQ(received, map);
+  // No reader: refused at once (after the build), not blocked for ever.
+  EXPECT_EQ(MkMapIn(dir, "room.layout fifo", &output), 1);
+  const std::string refusal = "vantry-mkmap: cannot write fifo: it is a FIFO with no reader\n";
+  EXPECT_EQ(output.substr(output.size() - std::min(output.size(), refusal.size())), refusal) << output;
+  {
+    FifoReader reader(dir + "/fifo");
+    EXPECT_EQ(MkMapIn(dir, "room.layout fifo", &output), 0) << output;
+    EXPECT_EQ(reader.Received(), map);
+  }
   struct stat info;
   ASSERT_EQ(lstat((dir + "/fifo").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
-  std::vector<std::string> expected{"fifo", "link.bsp", "maps", "plain.bsp", "room.layout"};
-  if (MakeNullDevice(dir + "/null")) {
-    EXPECT_EQ(MkMapIn(dir, "room.layout null", &output), 0) << output;
-    ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
-    EXPECT_TRUE(S_ISCHR(info.st_mode));
-    expected.insert(expected.begin() + 3, "null");
-  }
-  EXPECT_EQ(FolderListing(dir), expected);  // no temporary file left anywhere
+  // No temporary file left anywhere.
+  EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"fifo", "link.bsp", "maps", "plain.bsp", "room.layout"}));
+}
+
+TEST(MkMapFiles, WritesIntoADeviceWithoutReplacingIt) {
+  std::string dir = TemporaryFolder("device");
+  WriteFileBytes(dir + "/room.layout", TextBytes(roomLayout));
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/null"));
+  std::string output;
+  EXPECT_EQ(MkMapIn(dir, "room.layout null", &output), 0) << output;
+  struct stat info;
+  ASSERT_EQ(lstat((dir + "/null").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"null", "room.layout"}));
 }
 
 TEST(MkPaletteFiles, WritesThroughLinksAndLeavesDevicesInPlace) {
@@ -167,17 +185,13 @@ TEST(MkPaletteFiles, WritesThroughLinksAndLeavesDevicesInPlace) {
   fs::create_directory(dir + "/out");
   WriteFileBytes(dir + "/real/palette.lmp", {1});
   fs::create_symlink("../real/palette.lmp", dir + "/out/palette.lmp");
-  bool device = MakeNullDevice(dir + "/out/colormap.lmp");
+  DEVICE_OR_SKIP(MakeNullDevice(dir + "/out/colormap.lmp"));
   std::string output;
-  ASSERT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(dir + "/out"), &output), 0) << output;
+  ASSERT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " " + ShellQuote(dir + "/out"), &output), 0) << output;
   EXPECT_TRUE(fs::is_symlink(dir + "/out/palette.lmp"));
   EXPECT_EQ(ReadFileBytes(dir + "/real/palette.lmp").size(), 768u);
   struct stat info;
   ASSERT_EQ(lstat((dir + "/out/colormap.lmp").c_str(), &info), 0);
-  if (device) {
-    EXPECT_TRUE(S_ISCHR(info.st_mode));
-  } else {
-    EXPECT_EQ(info.st_size, 16384);
-  }
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
   EXPECT_EQ(FolderListing(dir + "/out"), (std::vector<std::string>{"colormap.lmp", "palette.lmp"}));
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "map/face_extents.h"
+#include "map/texture_kinds.h"
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/mkmap_test_support.h"
@@ -69,6 +70,11 @@ void ExpectMapInvariants() {
     for (int a = 0; a < 3; ++a) EXPECT_EQ(p.normal[a], a == p.type ? 1.0f : 0.0f) << "plane " << i;
     EXPECT_TRUE(planes.emplace(std::make_pair(p.type, p.distance), i).second) << "plane " << i << " twice";
   }
+  // The world's faces come first, then the brush models'; its leaves, then
+  // one empty leaf per brush model.
+  const int32_t worldFaces = map.models[0].extra[2];
+  const int32_t worldLeaves = map.models[0].extra[0] + 1;
+  EXPECT_EQ(worldLeaves + map.modelCount - 1, map.leafCount);
   // Faces: each in exactly one node's run, on that node's plane, convex
   // rectangles with collinear points, clockwise from the open side.
   std::vector<int32_t> faceNode(static_cast<size_t>(map.faceCount), -1);
@@ -144,7 +150,7 @@ void ExpectMapInvariants() {
   // The leaves listing a face cover it exactly: the parts of the face inside
   // their boxes (less the margin of 1) add up to the whole face.
   std::vector<double> covered(static_cast<size_t>(map.faceCount), 0);
-  for (int32_t l = 1; l < map.leafCount; ++l) {
+  for (int32_t l = 1; l < worldLeaves; ++l) {
     const MapLeaf& leaf = map.leaves[l];
     EXPECT_GT(leaf.faceListEntryCount, 0) << "leaf " << l;
     for (int32_t i = 0; i < leaf.faceListEntryCount; ++i) {
@@ -169,7 +175,7 @@ void ExpectMapInvariants() {
       covered[f] += area;
     }
   }
-  for (int32_t f = 0; f < map.faceCount; ++f) {
+  for (int32_t f = 0; f < worldFaces; ++f) {
     float low[3], high[3];
     FaceBounds(f, low, high);
     int axis = map.planes[map.faces[f].planeIndex].type;
@@ -177,13 +183,18 @@ void ExpectMapInvariants() {
     for (int a = 0; a < 3; ++a) area *= a == axis ? 1.0 : static_cast<double>(high[a]) - low[a];
     EXPECT_EQ(covered[f], area) << "face " << f << " is not covered by the leaves that list it";
   }
-  for (int32_t f = 0; f < map.faceCount; ++f) EXPECT_GT(listed[f], 0) << "face " << f << " in no leaf";
+  for (int32_t f = 0; f < worldFaces; ++f) EXPECT_GT(listed[f], 0) << "face " << f << " in no leaf";
+  for (int32_t f = worldFaces; f < map.faceCount; ++f) EXPECT_EQ(listed[f], 0) << "model face " << f << " in a leaf";
   // Light blocks follow each other without overlap, each as large as the
   // viewer's extents make it.
   std::vector<std::pair<int32_t, int32_t>> blocks;  // offset, samples
   for (int32_t f = 0; f < map.faceCount; ++f) {
     FaceExtents e = ComputeFaceExtents(f);
     int32_t samples = (((e.uMax - e.uMin) >> 4) + 1) * (((e.vMax - e.vMin) >> 4) + 1);
+    if (FaceTextureKind(map, f) != TextureKind::Ordinary) {  // sky and liquids have none
+      EXPECT_EQ(map.faces[f].lightOffset, -1) << "face " << f;
+      continue;
+    }
     ASSERT_GE(map.faces[f].lightOffset, 0) << "face " << f;
     blocks.push_back({map.faces[f].lightOffset, samples});
   }
@@ -248,6 +259,12 @@ TEST(MkMapStructure, PillarRoomKeepsTheInvariants) {
 TEST(MkMapStructure, StairsAndASeparateRoomKeepTheInvariants) { ExpectLayoutInvariants(twoFloors); }
 
 TEST(MkMapStructure, DemoMapKeepsTheInvariants) { ExpectLayoutInvariants(DemoLayoutText()); }
+
+// Sky, liquid surfaces (a face for each side) and brush models.
+TEST(MkMapStructure, FeatureMapKeepsTheInvariants) {
+  std::vector<uint8_t> text = ReadFileBytes(std::string(VANTRY_SOURCE_DIR) + "/tests/data/maps/features.layout");
+  ExpectLayoutInvariants(std::string(text.begin(), text.end()));
+}
 
 TEST(MkMapStructure, OverlappingBoxesMakeOneSpace) {
   MapData built = BuildLayoutText("box 0 0 0 200 200 128\nbox 100 100 0 200 200 128\nbox 50 50 50 150 150 100\n");

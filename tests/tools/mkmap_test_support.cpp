@@ -21,18 +21,6 @@ std::string MkMapPath() { return VANTRY_MKMAP_PATH; }
 std::string MkPalettePath() { return VANTRY_MKPALETTE_PATH; }
 std::string RenderPath() { return VANTRY_RENDER_PATH; }
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 MapData BuildLayoutText(const std::string& text, const BuildOptions& options) {
   Layout layout;
   std::string error;
@@ -94,10 +82,10 @@ std::vector<uint8_t> RenderFrame0(const std::string& map, const std::string& col
                                   const std::string& position, const std::string& angles) {
   std::string out = std::filesystem::path(map).replace_extension("").string() + "-frames";
   std::filesystem::remove_all(out);
-  std::string command = Quote(RenderPath()) + " --format raw --out " + Quote(out) + " --palette " +
-                        Quote(colourFolder + "/palette.lmp") + " --colormap " +
-                        Quote(colourFolder + "/colormap.lmp") + " --position " + position + " --angles " +
-                        angles + " " + Quote(map);
+  std::string command = ShellQuote(RenderPath()) + " --format raw --out " + ShellQuote(out) + " --palette " +
+                        ShellQuote(colourFolder + "/palette.lmp") + " --colormap " +
+                        ShellQuote(colourFolder + "/colormap.lmp") + " --position " + position + " --angles " +
+                        angles + " " + ShellQuote(map);
   std::string output;
   int status = RunCommand(command, &output);
   EXPECT_EQ(status, 0) << command << "\n" << output;

@@ -16,9 +16,6 @@ std::string MkPalettePath();
 std::string RenderPath();
 
 
-// Quotes a path for the shell.
-std::string Quote(const std::string& text);
-
 // Builds layout text with the builder library; fails the test on an error.
 MapData BuildLayoutText(const std::string& text, const BuildOptions& options = BuildOptions{});
 

@@ -59,22 +59,46 @@ const char* const demoViews[][2] = {
     {"300,40,200", "0,0,8192"},      {"512,1400,300", "4096,0,32768"},
 };
 
-struct DemoFiles {
+// Views of the test map with sky, liquids and brush models: over and under
+// the water, into the sky, at the door from both sides.
+const char* const featureViews[][2] = {
+    {"384,128,64", "0,0,0"},     {"384,288,128", "52000,0,0"}, {"192,40,64", "9000,0,0"},
+    {"192,192,-96", "56000,0,0"}, {"576,16,64", "8000,0,0"},    {"560,440,96", "0,0,60000"},
+    {"384,800,96", "0,0,32768"},
+};
+
+struct MapFiles {
   std::string folder, withRows, withoutRows;
 };
 
-DemoFiles BuildDemoFiles(const std::string& folder) {
-  DemoFiles files{folder, folder + "/demo.bsp", folder + "/demo-novis.bsp"};
-  std::string layout = std::string(VANTRY_SOURCE_DIR) + "/assets/demo.layout";
+// The map of a layout built with and without visibility, and the colour
+// files, in folder.
+MapFiles BuildMapFiles(const std::string& folder, const std::string& layout) {
+  MapFiles files{folder, folder + "/map.bsp", folder + "/map-novis.bsp"};
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet " + Quote(layout) + " " + Quote(files.withRows), &output), 0)
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --quiet " + ShellQuote(layout) + " " + ShellQuote(files.withRows), &output), 0)
       << output;
-  EXPECT_EQ(RunCommand(Quote(MkMapPath()) + " --quiet --no-vis " + Quote(layout) + " " + Quote(files.withoutRows),
+  EXPECT_EQ(RunCommand(ShellQuote(MkMapPath()) + " --quiet --no-vis " + ShellQuote(layout) + " " + ShellQuote(files.withoutRows),
                        &output),
             0)
       << output;
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder), &output), 0) << output;
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " " + ShellQuote(folder), &output), 0) << output;
   return files;
+}
+
+struct ViewedMap {
+  const char* layout;  // from the source folder
+  const char* const (*views)[2];
+  size_t viewCount;
+};
+
+const ViewedMap viewedMaps[] = {
+    {"assets/demo.layout", demoViews, sizeof demoViews / sizeof demoViews[0]},
+    {"tests/data/maps/features.layout", featureViews, sizeof featureViews / sizeof featureViews[0]},
+};
+
+MapFiles BuildViewedMap(const ViewedMap& map, const std::string& name) {
+  return BuildMapFiles(TemporaryFolder(name), std::string(VANTRY_SOURCE_DIR) + "/" + map.layout);
 }
 }  // namespace
 
@@ -214,30 +238,36 @@ TEST(MkMapVisibility, RoomsOutOfSightAreHidden) {
 }
 
 TEST(MkMapVisibility, FramesEqualFramesWithoutVisibility) {
-  DemoFiles files = BuildDemoFiles(TemporaryFolder("demo"));
-  for (const auto& view : demoViews) {
-    std::vector<uint8_t> with = RenderFrame0(files.withRows, files.folder, view[0], view[1]);
-    std::vector<uint8_t> without = RenderFrame0(files.withoutRows, files.folder, view[0], view[1]);
-    ASSERT_EQ(with.size(), 64000u) << view[0];
-    ASSERT_EQ(without.size(), 64000u) << view[0];
-    int differing = 0;
-    for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0) << "at " << view[0] << " angles " << view[1];
+  for (const ViewedMap& viewed : viewedMaps) {
+    MapFiles files = BuildViewedMap(viewed, "rows");
+    for (size_t v = 0; v < viewed.viewCount; ++v) {
+      const char* const* view = viewed.views[v];
+      std::vector<uint8_t> with = RenderFrame0(files.withRows, files.folder, view[0], view[1]);
+      std::vector<uint8_t> without = RenderFrame0(files.withoutRows, files.folder, view[0], view[1]);
+      ASSERT_EQ(with.size(), 64000u) << view[0];
+      ASSERT_EQ(without.size(), 64000u) << view[0];
+      int differing = 0;
+      for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i] ? 1 : 0;
+      EXPECT_EQ(differing, 0) << viewed.layout << " at " << view[0] << " angles " << view[1];
+    }
   }
 }
 
 TEST(MkMapVisibility, FramesHaveNoHoles) {
-  DemoFiles files = BuildDemoFiles(TemporaryFolder("demo"));
-  // A colour map that never gives index 0: every 0 left in a frame is a
-  // pixel no face covered.
-  std::vector<uint8_t> colourMap(16384);
-  for (int i = 0; i < 16384; ++i) colourMap[i] = static_cast<uint8_t>(1 + (i % 256) % 255);
-  WriteFileBytes(files.folder + "/colormap.lmp", colourMap);
-  for (const auto& view : demoViews) {
-    std::vector<uint8_t> frame = RenderFrame0(files.withoutRows, files.folder, view[0], view[1]);
-    ASSERT_EQ(frame.size(), 64000u) << view[0];
-    int holes = 0;
-    for (uint8_t pixel : frame) holes += pixel == 0 ? 1 : 0;
-    EXPECT_EQ(holes, 0) << "at " << view[0] << " angles " << view[1];
+  for (const ViewedMap& viewed : viewedMaps) {
+    MapFiles files = BuildViewedMap(viewed, "holes");
+    // A colour map that never gives index 0: every 0 left in a frame is a
+    // pixel no face covered.
+    std::vector<uint8_t> colourMap(16384);
+    for (int i = 0; i < 16384; ++i) colourMap[i] = static_cast<uint8_t>(1 + (i % 256) % 255);
+    WriteFileBytes(files.folder + "/colormap.lmp", colourMap);
+    for (size_t v = 0; v < viewed.viewCount; ++v) {
+      const char* const* view = viewed.views[v];
+      std::vector<uint8_t> frame = RenderFrame0(files.withoutRows, files.folder, view[0], view[1]);
+      ASSERT_EQ(frame.size(), 64000u) << view[0];
+      int holes = 0;
+      for (uint8_t pixel : frame) holes += pixel == 0 ? 1 : 0;
+      EXPECT_EQ(holes, 0) << viewed.layout << " at " << view[0] << " angles " << view[1];
+    }
   }
 }

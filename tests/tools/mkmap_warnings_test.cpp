@@ -22,7 +22,7 @@ struct BuildRun {
 BuildRun BuildLayout(const std::string& text, const std::string& options = "") {
   std::string dir = TemporaryFolder("layout");
   WriteFileBytes(dir + "/room.layout", std::vector<uint8_t>(text.begin(), text.end()));
-  std::string command = "cd " + Quote(dir) + " && " + Quote(MkMapPath()) + " " + options + " room.layout room.bsp";
+  std::string command = "cd " + ShellQuote(dir) + " && " + ShellQuote(MkMapPath()) + " " + options + " room.layout room.bsp";
   BuildRun run;
   run.status = RunCommand("{ " + command + " 2>&1 >/dev/null; }", &run.errors);
   RunCommand("{ " + command + " 2>/dev/null; }", &run.printed);

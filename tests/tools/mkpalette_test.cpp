@@ -21,7 +21,7 @@ struct ColourFiles {
 
 ColourFiles WriteColours(const std::string& folder) {
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder), &output), 0) << output;
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " " + ShellQuote(folder), &output), 0) << output;
   return ColourFiles{ReadFileBytes(folder + "/palette.lmp"), ReadFileBytes(folder + "/colormap.lmp")};
 }
 }  // namespace
@@ -84,20 +84,34 @@ TEST(MkPalette, NearestIndexPrefersTheLowestOnATie) {
 
 TEST(MkPalette, HelpAndErrors) {
   std::string output;
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " --help", &output), 0);
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " --help", &output), 0);
   EXPECT_NE(output.find("Usage: vantry-mkpalette"), std::string::npos) << output;
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()), &output), 2);
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()), &output), 2);
   EXPECT_EQ(output, "vantry-mkpalette: no folder given (see --help)\n");
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " a b", &output), 2);
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " a b", &output), 2);
   EXPECT_EQ(output, "vantry-mkpalette: more than one folder given (see --help)\n");
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " --bogus a", &output), 2);
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " --bogus a", &output), 2);
   EXPECT_EQ(output, "vantry-mkpalette: unknown option --bogus (see --help)\n");
   std::string folder = TemporaryFolder("blocked");
   WriteFileBytes(folder + "/file", {1});
-  EXPECT_EQ(RunCommand(Quote(MkPalettePath()) + " " + Quote(folder + "/file"), &output), 1);
-  EXPECT_EQ(output, "vantry-mkpalette: cannot make the folder " + folder + "/file: Not a directory\n");
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " " + ShellQuote(folder + "/file"), &output), 1);
+  EXPECT_EQ(output, "vantry-mkpalette: cannot make the folder " + folder + "/file: it is not a folder\n");
+  std::filesystem::create_symlink("nowhere", folder + "/dangling");
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " " + ShellQuote(folder + "/dangling"), &output), 1);
+  EXPECT_EQ(output, "vantry-mkpalette: cannot make the folder " + folder +
+                        "/dangling: it is a symbolic link to nowhere, which does not exist\n");
   // An empty name would mean the current folder.
-  EXPECT_EQ(RunCommand("cd " + Quote(folder) + " && " + Quote(MkPalettePath()) + " ''", &output), 1);
+  EXPECT_EQ(RunCommand("cd " + ShellQuote(folder) + " && " + ShellQuote(MkPalettePath()) + " ''", &output), 1);
   EXPECT_EQ(output, "vantry-mkpalette: cannot write into '': the folder name is empty\n");
   EXPECT_FALSE(std::filesystem::exists(folder + "/palette.lmp"));
+}
+
+// The second file fails: the first is not left behind either.
+TEST(MkPalette, AFailedWriteLeavesNeitherFile) {
+  std::string folder = TemporaryFolder("full");
+  std::filesystem::create_symlink("/dev/full", folder + "/colormap.lmp");
+  std::string output;
+  EXPECT_EQ(RunCommand(ShellQuote(MkPalettePath()) + " " + ShellQuote(folder), &output), 1);
+  EXPECT_EQ(output, "vantry-mkpalette: cannot write " + folder + "/colormap.lmp: No space left on device\n");
+  EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"colormap.lmp"});
 }

@@ -29,9 +29,7 @@ Result RunTool(const std::string& arguments) {
 class Render : public testing::Test {
  protected:
   void SetUp() override {
-    dir = TemporaryFolder("render");
-    WriteFileBytes(dir + "/room.bsp", RoomFixtureBytes());
-    WriteColourFiles(dir);
+    dir = RoomFolder("render");
   }
   std::string Colours() const {
     return " --palette " + dir + "/palette.lmp --colormap " + dir + "/colormap.lmp ";
@@ -95,6 +93,8 @@ TEST_F(Render, KeysAndQuitKeys) {
 }
 
 TEST_F(Render, BadOptionsAndMissingFiles) {
+  std::filesystem::create_directory(dir + "/bare");  // a map without colour files beside it
+  WriteFileBytes(dir + "/bare/room.bsp", RoomFixtureBytes());
   struct Case {
     std::string arguments;
     int status;
@@ -146,11 +146,23 @@ TEST_F(Render, BadOptionsAndMissingFiles) {
       {"", 2, "vantry-render: no map file given (see --help)\n"},
       {"--out " + dir + " " + dir + "/none.bsp", 1,
        "************ ERROR ************\nError opening " + dir + "/none.bsp: No such file or directory\n"},
+      {"--out " + dir + " " + dir + "/bare/room.bsp", 1,
+       "vantry-render: the camera starts at 500.0,240.0,100.0, in solid space or outside the map; "
+       "--start puts it at the map's player start\n"
+       "vantry-render: no palette.lmp found: tried ./palette.lmp, " + dir + "/bare/palette.lmp; give "
+       "--palette FILE\n"},
       {"--out " + dir + " --palette " + dir + "/none.lmp " + dir + "/room.bsp", 1,
        "vantry-render: the camera starts at 500.0,240.0,100.0, in solid space or outside the map; "
        "--start puts it at the map's player start\n"
-       "Error (MAIN line 110): Couldn't read " + dir + "/none.lmp\n\n"},
+       "Error (MAIN line 110): Couldn't read " + dir + "/none.lmp: No such file or directory\n\n"},
+      // The tools say why a colour file cannot be read.
+      {"--out " + dir + " --position 128,40,128 --palette " + dir + " " + dir + "/room.bsp", 1,
+       "Error (MAIN line 110): Couldn't read " + dir + ": is a folder, not a file\n\n"},
+      {"--out " + dir + " --position 128,40,128 --palette " + dir + "/palette.lmp --colormap " + dir +
+           "/fifo.lmp " + dir + "/room.bsp",
+       1, "Error (MAIN line 115): Couldn't read " + dir + "/fifo.lmp: is a FIFO, not a regular file\n\n"},
   };
+  MakeFifo(dir + "/fifo.lmp");
   for (const Case& c : cases) {
     Result r = RunTool(c.arguments);
     EXPECT_EQ(r.status, c.status) << c.arguments;
@@ -182,18 +194,95 @@ TEST(FrameFiles, NamesHaveTheDigitsTheLargestNumberNeedsSoTheySort) {
 TEST_F(Render, AnEarlierSetIsRefusedUnlessOverwrittenAndOnlyFramesAreRemoved) {
   std::string out = dir + "/out";
   std::string args = "--format raw --position 128,40,128 --out " + out + Colours() + dir + "/room.bsp";
-  ASSERT_EQ(RunTool("--frames 3 " + args).status, 0);
+  ASSERT_EQ(RunTool("--frames 3 --keys d " + args).status, 0);
+  std::vector<uint8_t> oldFrame2 = ReadFileBytes(out + "/frame-0002.raw");
   WriteFileBytes(out + "/notes.txt", {'k'});
-  WriteFileBytes(out + "/frame-old.raw", {'k'});  // not a frame number: not a frame file
+  WriteFileBytes(out + "/frame-old.raw", {'k'});     // not a frame number: not a frame file
+  WriteFileBytes(out + "/frame-00001.raw", {'k'});   // frame 1 with other digits: replaced
+  WriteFileBytes(out + "/frame-0001.png", {'k'});    // another format: kept
+  std::filesystem::create_directory(out + "/frame-0011.raw");  // not a regular file: kept
   Result r = RunTool("--frames 2 " + args);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "vantry-render: " + out + " already holds 3 frame files (frame-0000.raw ... "
-                      "frame-0002.raw); give --overwrite to replace them, or another --out\n");
-  EXPECT_TRUE(std::filesystem::exists(out + "/frame-0002.raw"));
+  EXPECT_EQ(r.output, "vantry-render: " + out + " already holds 6 frame files (frame-0000.raw ... "
+                      "frame-0011.raw); give --overwrite to replace them, or another --out\n");
   r = RunTool("--overwrite --frames 2 " + args);
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(FolderListing(out), (std::vector<std::string>{"frame-0000.raw", "frame-0001.raw",
-                                                         "frame-old.raw", "notes.txt"}));
+  EXPECT_EQ(FolderListing(out), (std::vector<std::string>{"frame-0000.raw", "frame-0001.png", "frame-0001.raw",
+                                                         "frame-0002.raw", "frame-0011.raw", "frame-old.raw",
+                                                         "notes.txt"}));
+  // Frame 2 lies past this flight: the earlier run's frame stays.
+  EXPECT_TRUE(ReadFileBytes(out + "/frame-0002.raw") == oldFrame2);
+  EXPECT_EQ(std::filesystem::file_size(out + "/frame-0001.raw"), 64000u);
+}
+
+TEST_F(Render, OverwriteNeverTouchesAnInputOrWhatIsNotAFrameFile) {
+  std::string out = dir + "/out";
+  std::filesystem::create_directory(out);
+  std::vector<uint8_t> map = ReadFileBytes(dir + "/room.bsp");
+  WriteFileBytes(out + "/frame-0000.raw", map);  // the map itself, saved under a frame's name
+  WriteFileBytes(out + "/frame-00001.raw", ReadFileBytes(dir + "/palette.lmp"));
+  std::filesystem::create_symlink(dir + "/room.bsp", out + "/frame-0002.png");
+  std::string flight = " --overwrite --frames 3 --position 128,40,128 --out " + out;
+  struct Case {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {" --format raw" + flight + Colours() + out + "/frame-0000.raw",
+       out + "/frame-0000.raw is " + out + "/frame-0000.raw, which the flight reads; --overwrite would replace it, "
+       "so give another --out"},
+      {" --format raw" + flight + " --palette " + out + "/frame-00001.raw --colormap " + dir + "/colormap.lmp " +
+           dir + "/room.bsp",
+       out + "/frame-00001.raw is " + out + "/frame-00001.raw, which the flight reads; --overwrite would replace "
+       "it, so give another --out"},
+      {" --format png" + flight + Colours() + dir + "/room.bsp",
+       out + "/frame-0002.png is " + dir + "/room.bsp, which the flight reads; --overwrite would replace it, so "
+       "give another --out"},
+  };
+  for (const Case& c : cases) {
+    Result r = RunTool(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_EQ(r.output, "vantry-render: " + c.message + "\n");
+  }
+  EXPECT_TRUE(ReadFileBytes(out + "/frame-0000.raw") == map);
+  EXPECT_TRUE(ReadFileBytes(dir + "/room.bsp") == map);
+  EXPECT_EQ(FolderListing(out), (std::vector<std::string>{"frame-0000.raw", "frame-00001.raw", "frame-0002.png"}));
+  // A folder where a frame would go is refused before anything is written.
+  std::filesystem::create_directory(out + "/frame-0001.ppm");
+  Result r = RunTool(" --format ppm" + flight + Colours() + dir + "/room.bsp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "vantry-render: cannot write " + out + "/frame-0001.ppm: it is a folder\n");
+  EXPECT_EQ(FolderListing(out), (std::vector<std::string>{"frame-0000.raw", "frame-00001.raw", "frame-0001.ppm",
+                                                         "frame-0002.png"}));
+}
+
+// A write that fails part-way leaves the folder as it was: no frame of the
+// failed run, and the earlier frames it would have replaced.
+TEST_F(Render, AFlightThatFailsPartWayLeavesNothingOfItsOwn) {
+  std::string out = dir + "/out";
+  std::string view = " --frames 3 --keys d --position 128,40,128 --out " + out + Colours() + dir + "/room.bsp";
+  ASSERT_EQ(RunTool("--format raw --frames 1 --out " + out + Colours() + dir + "/room.bsp").status, 0);
+  std::vector<uint8_t> frame = ReadFileBytes(out + "/frame-0000.raw");
+  std::filesystem::create_symlink("/dev/full", out + "/frame-0001.raw");
+  std::filesystem::create_symlink("/dev/full", out + "/frame-0001.png");
+  for (const char* format : {"raw", "png"}) {
+    Result r = RunTool(std::string("--overwrite --format ") + format + view);
+    EXPECT_EQ(r.status, 1) << format;
+    EXPECT_EQ(r.output.rfind("vantry-render: cannot write " + out + "/frame-0001." + format +
+                                 ": No space left on device", 0),
+              0u)
+        << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_EQ(FolderListing(out), (std::vector<std::string>{"frame-0000.raw", "frame-0001.png", "frame-0001.raw"}))
+        << format;
+    EXPECT_TRUE(ReadFileBytes(out + "/frame-0000.raw") == frame) << format;
+  }
+  // A FIFO where a frame goes, with no reader: refused at once.
+  MakeFifo(out + "/frame-0002.ppm");
+  Result r = RunTool("--overwrite --format ppm" + view);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "vantry-render: cannot write " + out + "/frame-0002.ppm: it is a FIFO with no reader\n");
+  EXPECT_EQ(FolderListing(out), (std::vector<std::string>{"frame-0000.raw", "frame-0001.png", "frame-0001.raw",
+                                                         "frame-0002.ppm"}));
 }
 
 TEST_F(Render, ARefusedMapOrColourFileLeavesTheOutFolderAsItWas) {
@@ -328,8 +417,13 @@ TEST_F(Render, AGifThatCannotBeMadeLeavesNoFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output.substr(r.output.find("vantry-render: cannot")),
             "vantry-render: cannot write " + dir + "/missing/z.gif: No such file or directory\n");
+  MakeFifo(dir + "/fifo.gif");
+  r = RunTool("--format gif --out " + dir + "/fifo.gif" + Colours() + dir + "/room.bsp");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.substr(r.output.find("vantry-render: cannot")),
+            "vantry-render: cannot write " + dir + "/fifo.gif: it is a FIFO with no reader\n");
   EXPECT_EQ(FolderListing(dir),
-            (std::vector<std::string>{"colormap.lmp", "cut.bsp", "palette.lmp", "room.bsp"}));
+            (std::vector<std::string>{"colormap.lmp", "cut.bsp", "fifo.gif", "palette.lmp", "room.bsp"}));
 }
 
 TEST_F(Render, AGifOnAFullDiskNamesTheFileAndTheReason) {

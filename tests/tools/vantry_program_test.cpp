@@ -46,6 +46,9 @@ TEST(VantryProgram, RefusesWrongArgumentsAndBrokenMaps) {
        "vantry: --start takes the map's own position and facing; give it without --angles\n"},
       {"--start " + dir + "/none.bsp", 1,
        "************ ERROR ************\nError opening " + dir + "/none.bsp: No such file or directory\n"},
+      {"--shots " + dir + "/none " + dir + "/broken.bsp", 2,
+       "vantry: --shots wants an existing folder, not '" + dir + "/none'\n"},
+      {"--mouse-speed 0 x.bsp", 2, "vantry: --mouse-speed wants a whole number 1..1024, not '0'\n"},
       {"--scale 0 a.bsp", 2, "vantry: --scale wants a whole number from 1 to 12, not '0'\n"},
       {"--scale 13 a.bsp", 2, "vantry: --scale wants a whole number from 1 to 12, not '13'\n"},
       {"--size 10x10 a.bsp", 2,
@@ -85,7 +88,8 @@ TEST(VantryProgram, HelpListsTheOptionsAndTheKeys) {
   std::string output;
   ASSERT_EQ(RunVantryProgram("--help", &output), 0);
   for (const char* text : {"--position X,Y,Z", "--angles P,R,Y", "--start", "--palette FILE",
-                           "--colormap FILE", "Escape or Q   quit"}) {
+                           "--colormap FILE", "--shots DIR", "--mouse-speed N", "Escape or Q     quit",
+                           "Up / Down", "F12", "Alt+Enter", "positive pitch looks down"}) {
     EXPECT_NE(output.find(text), std::string::npos) << text;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "common/fixed.h"
 #include "tests/support/test_support.h"
 #include "view/view_state.h"
@@ -104,6 +106,9 @@ TEST_F(Projection, NearTestPlanes) {
       {-81, -51, 0.5f, ClipLeft | ClipBottom},
       {0, 0, -1, ClipBehind | ClipLeft | ClipRight | ClipTop | ClipBottom},
       {0, 0, 0, ClipBehind},
+      // A depth that is not a number has no screen position: never drawn.
+      {0, 0, std::numeric_limits<float>::quiet_NaN(), ClipBehind},
+      {std::numeric_limits<float>::infinity(), 0, std::numeric_limits<float>::quiet_NaN(), ClipBehind},
   };
   for (const Case& c : cases) {
     ViewVertex v = Vertex(c.x, c.y, c.z);

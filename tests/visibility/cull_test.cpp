@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
+#include "view/frame_geometry.h"
 #include "view/view_state.h"
 #include "visibility/frame_sets.h"
 #include "visibility/leaf_visibility.h"
@@ -71,75 +76,72 @@ TEST(SetupFrustum, AWiderFrameOpensThePyramid) {
   }
 }
 
-TEST(CullTree, NodesWithoutVisibleLeavesAreUnmarkedAndNeverBoxTested) {
-  LoadRoom();
-  const float camera[3] = {128, 128, 128};
-  FrustumPlane planes[FrustumPlaneCount];
-  ViewFrom(camera, {0, 0, 0}, planes);
-  std::fill(sets.visibleLeafBits.begin(), sets.visibleLeafBits.end(), 0);
-  sets.boxTests = 0;
-  CullTree(Map(), &sets, planes);
-  EXPECT_EQ(sets.boxTests, 0);
-  for (uint8_t mark : sets.nodeMarks) EXPECT_EQ(mark, 0);
-  EXPECT_EQ(sets.markedFaceBits[0], 0);
-}
+// Each case culls the room fixture (changed by `change`) from a camera:
+// how many box tests were made, which nodes stay marked, which faces are
+// marked for drawing.
+struct CullCase {
+  const char* name;
+  std::function<void(MapData&)> change;
+  float camera[3];
+  CameraAngles angles;
+  bool leavesVisible;  // every leaf in the visible set, else none
+  int64_t boxTests;
+  std::vector<uint8_t> nodeMarks;
+  uint8_t faceBits;
+};
 
-TEST(CullTree, VisibleLeafInsideTheFrustumMarksItsFaces) {
-  LoadRoom();
-  const float camera[3] = {128, 128, 128};
-  FrustumPlane planes[FrustumPlaneCount];
-  ViewFrom(camera, {0, 0, 0}, planes);
-  AllLeavesVisible();
-  CullTree(Map(), &sets, planes);
-  for (uint8_t mark : sets.nodeMarks) EXPECT_EQ(mark, 1);
-  EXPECT_EQ(sets.markedFaceBits[0], 0x3F);
-}
+void PrintTo(const CullCase& c, std::ostream* out) { *out << c.name; }
 
-TEST(CullTree, BoxOutsidePlaneZeroIsUnmarkedAfterOneTest) {
-  LoadRoom();
-  // Looking along +x from beyond the room's +x side: the room lies behind,
-  // outside the right-hand boundary first.
-  const float camera[3] = {400, 128, 128};
-  FrustumPlane planes[FrustumPlaneCount];
-  ViewFrom(camera, {0, 0, 16384}, planes);
-  ASSERT_EQ(BoxPassesPlane(Map().nodes[0].boxMin, Map().nodes[0].boxMax, planes[0]), 0);
-  AllLeavesVisible();
-  sets.boxTests = 0;
-  CullTree(Map(), &sets, planes);
-  EXPECT_EQ(sets.boxTests, 1);
-  EXPECT_EQ(sets.nodeMarks[0], 0);
-  EXPECT_EQ(sets.nodeMarks[1], 1);  // below an unmarked node: left as the first pass set it
-  EXPECT_EQ(sets.markedFaceBits[0], 0);
-}
+const std::vector<uint8_t> allMarked(6, 1);
+const std::vector<uint8_t> rootUnmarked = {0, 1, 1, 1, 1, 1};  // below it: as the first pass left them
 
-TEST(CullTree, VisibleLeafOutsideTheFrustumMarksNothing) {
+const CullCase cullCases[] = {
+    {"NodesWithoutVisibleLeavesAreUnmarkedAndNeverBoxTested", nullptr, {128, 128, 128}, {0, 0, 0}, false, 0,
+     std::vector<uint8_t>(6, 0), 0},
+    // Every node passes all four planes; each leaf is tested (the solid
+    // leaf's empty box at the origin, behind each node, fails the second).
+    {"VisibleLeafInsideTheFrustumMarksItsFaces", nullptr, {128, 128, 128}, {0, 0, 0}, true, 6 * 4 + 6 * 2 + 4,
+     allMarked, 0x3F},
+    // The room wholly outside one side of the view, and inside the sides
+    // tested before it: the root is unmarked after that side's test.
+    {"OutsideTheFirstPlaneOnTheRight", nullptr, {-1000, 128, 128}, {0, 0, 0}, true, 1, rootUnmarked, 0},
+    {"OutsideTheSecondPlaneOnTheLeft", nullptr, {1256, 128, 128}, {0, 0, 0}, true, 2, rootUnmarked, 0},
+    {"OutsideTheThirdPlaneBelow", nullptr, {128, 128, 1256}, {0, 0, 0}, true, 3, rootUnmarked, 0},
+    {"OutsideTheFourthPlaneAbove", nullptr, {128, 128, -1000}, {0, 0, 0}, true, 4, rootUnmarked, 0},
+    // Turned to look along +x from beyond the room's +x side.
+    {"TurnedAwayFromTheRoom", nullptr, {400, 128, 128}, {0, 0, 16384}, true, 1, rootUnmarked, 0},
+    {"VisibleLeafOutsideTheFrustumMarksNothing",
+     [](MapData& map) {
+       map.leaves[1].boxMin[1] = -300;  // the leaf's own box lies wholly behind the camera
+       map.leaves[1].boxMax[1] = -200;
+     },
+     {128, 128, 128}, {0, 0, 0}, true, -1, allMarked, 0},
+    {"RootThatIsALeaf", [](MapData& map) { map.models[0].rootNode = -2; }, {128, 128, 128}, {0, 0, 0}, true, -1,
+     std::vector<uint8_t>(6, 0), 0x3F},
+};
+
+class CullTreeCases : public testing::TestWithParam<CullCase> {};
+
+TEST_P(CullTreeCases, MarkWhatTheFrustumHolds) {
+  const CullCase& c = GetParam();
   MapData map = RoomFixture();
-  map.leaves[1].boxMin[1] = -300;  // the leaf's own box lies wholly behind the camera
-  map.leaves[1].boxMax[1] = -200;
+  if (c.change) c.change(map);
   ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
   ResetFrameSets(&sets, Map());
-  const float camera[3] = {128, 128, 128};
   FrustumPlane planes[FrustumPlaneCount];
-  ViewFrom(camera, {0, 0, 0}, planes);
-  AllLeavesVisible();
+  ViewFrom(c.camera, c.angles, planes);
+  std::fill(sets.visibleLeafBits.begin(), sets.visibleLeafBits.end(), c.leavesVisible ? 0xFF : 0);
+  sets.boxTests = 0;
   CullTree(Map(), &sets, planes);
-  EXPECT_EQ(sets.nodeMarks[5], 1);
-  EXPECT_EQ(sets.markedFaceBits[0], 0);
+  if (c.boxTests >= 0) {
+    EXPECT_EQ(sets.boxTests, c.boxTests);
+  }
+  EXPECT_EQ(sets.nodeMarks, c.nodeMarks);
+  EXPECT_EQ(sets.markedFaceBits[0], c.faceBits);
 }
 
-TEST(CullTree, RootThatIsALeaf) {
-  MapData map = RoomFixture();
-  map.models[0].rootNode = -2;
-  ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetFrameSets(&sets, Map());
-  const float camera[3] = {128, 128, 128};
-  FrustumPlane planes[FrustumPlaneCount];
-  ViewFrom(camera, {0, 0, 0}, planes);
-  AllLeavesVisible();
-  CullTree(Map(), &sets, planes);
-  EXPECT_EQ(sets.markedFaceBits[0], 0x3F);
-  for (uint8_t mark : sets.nodeMarks) EXPECT_EQ(mark, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Room, CullTreeCases, testing::ValuesIn(cullCases),
+                         [](const testing::TestParamInfo<CullCase>& info) { return std::string(info.param.name); });
 
 TEST(MarkVisibleSet, KeptOnlyWhileTheCameraStaysInItsLeaf) {
   LoadRoom();

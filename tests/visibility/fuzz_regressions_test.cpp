@@ -1,7 +1,8 @@
 // Renderer cases the fuzzers found. Maps the loader accepts may still hold
-// values no map compiler writes (not-a-number or infinite coordinates); the
-// renderer must draw them without touching memory outside its tables. The
-// sanitizer build is where these tests say the most.
+// values no map compiler writes (finite coordinates that overflow in view
+// space); the renderer must draw them without touching memory outside its
+// tables, and the same way every time. The sanitizer build is where these
+// tests say the most.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,9 +21,6 @@
 #include "view/scan.h"
 
 namespace {
-constexpr float NotANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float Infinity = std::numeric_limits<float>::infinity();
-
 ViewVertex AtRow(double row, double column) {
   ViewVertex v{};
   v.screenX = static_cast<int32_t>(column * 65536);
@@ -84,23 +82,34 @@ INSTANTIATE_TEST_SUITE_P(Edges, EdgeOffTheScreen, testing::ValuesIn(edgeCases),
 struct OddValueCase {
   const char* name;
   std::function<void(MapData&)> change;
+  float position[3] = {128, 128, 128};
+  uint16_t angles[3] = {0, 0, 0};
 };
 
 void PrintTo(const OddValueCase& c, std::ostream* out) { *out << c.name; }
 
+// Finite values no map compiler writes: in view space they overflow to
+// infinities, and the clipper makes not-a-number vertices of them.
+constexpr float Largest = std::numeric_limits<float>::max();
 const OddValueCase oddValueCases[] = {
-    {"NotANumberVertex", [](MapData& map) { map.vertices[7].point[0] = NotANumber; }},
-    {"InfiniteVertex", [](MapData& map) { map.vertices[3].point[2] = Infinity; }},
-    {"NotANumberPlaneNormal", [](MapData& map) { map.planes[1].normal[1] = NotANumber; }},
-    {"NotANumberTextureAxis", [](MapData& map) { map.surfaceInfos[4].sAxis[0] = NotANumber; }},
-    {"InfiniteTextureOffset", [](MapData& map) { map.surfaceInfos[2].tOffset = -Infinity; }},
+    {"LargestVertex", [](MapData& map) { map.vertices[7].point[0] = Largest; }},
+    {"LargestNegativeVertex", [](MapData& map) { map.vertices[3].point[2] = -Largest; }},
+    {"HugePlaneNormal", [](MapData& map) { map.planes[1].normal[1] = 1e30f; }},
+    {"HugeTextureAxis", [](MapData& map) { map.surfaceInfos[4].sAxis[0] = 3e38f; }},
+    {"HugeTextureOffset", [](MapData& map) { map.surfaceInfos[2].tOffset = -Largest; }},
+    // Clipped against the screen's sides, the floor's far corner gave a
+    // vertex whose depth was not a number; it was drawn at the screen
+    // position its pool slot had held before.
+    {"FarCornerClipped", [](MapData& map) { map.vertices[4].point[1] = 1e37f; }, {49, 74, 38},
+     {31959, 0, 27204}},
 };
 
 class OddValues : public testing::TestWithParam<OddValueCase> {};
 
-// The loader takes these maps as it always has; every frame of a turning,
-// moving flight inside the room is rendered and presented.
-TEST_P(OddValues, MapLoadsAndEveryFrameIsRendered) {
+// The loader takes these maps; every frame of a turning, moving flight
+// inside the room is rendered, and the frames depend on the map and the
+// camera alone: the same flight after another flight gives the same frames.
+TEST_P(OddValues, MapLoadsAndEveryFrameDependsOnTheCameraAlone) {
   MapData map = RoomFixture();
   GetParam().change(map);
   std::vector<uint8_t> bytes = SerializeMap(map);
@@ -116,12 +125,23 @@ TEST_P(OddValues, MapLoadsAndEveryFrameIsRendered) {
   flight.colourMap = dir + "/colormap.lmp";
   flight.frames = 24;
   flight.keyGroups = {"dvq", "", "", "w3", "", "", " ddd", "", "", "rrre"};
-  for (int k = 0; k < 3; ++k) flight.position[k] = 128;
+  for (int k = 0; k < 3; ++k) {
+    flight.position[k] = GetParam().position[k];
+    flight.angles[k] = GetParam().angles[k];
+  }
   std::vector<std::vector<uint8_t>> frames = RunFlight(flight);
   EXPECT_EQ(frames.size(), 24u);
   // Faces still reach scan conversion; what they show depends on the odd
   // value and is not checked.
   EXPECT_GT(CurrentRenderer()->faces.counters.drawn, 0u);
+
+  Flight other = flight;
+  other.keyGroups = {"aarx", "", "1", "", "ee"};
+  other.position[0] = 40;
+  RunFlight(other);
+  std::vector<std::vector<uint8_t>> again = RunFlight(flight);
+  ASSERT_EQ(again.size(), frames.size());
+  for (size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(again[k] == frames[k]) << "frame " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, OddValues, testing::ValuesIn(oddValueCases),

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "common/bitset.h"
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
@@ -45,43 +48,44 @@ TEST(PointPlaneSide, OnThePlaneCountsAsInFront) {
   EXPECT_EQ(FindViewLeaf(Map(), outside), 0);
 }
 
-TEST(MarkVisibleLeaves, DecodesTheRunLengthRow) {
-  LoadRoomWithRow(20, {0x05, 0x00, 0x01, 0x81});
-  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
-  EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{1, 3, 17, 24}));
-}
+// Each case: the room with `leaves` leaves and leaf 1's row replaced, the
+// camera, and what MarkVisibleLeaves returns and marks.
+struct RowCase {
+  const char* name;
+  int32_t leaves;
+  std::vector<uint8_t> row;
+  int32_t offset;  // leaf 1's visibility offset
+  bool inRoom;     // the camera in leaf 1, else outside in leaf 0
+  int32_t hasRow;
+  std::vector<int32_t> visible;
+};
 
-TEST(MarkVisibleLeaves, ZeroCountPairAdvancesTwoBytesAndNoLeaf) {
-  LoadRoomWithRow(20, {0x00, 0x00, 0x02, 0x00, 0x01, 0x01});
-  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
-  EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{2, 17}));
-}
+const RowCase rowCases[] = {
+    {"DecodesTheRunLengthRow", 20, {0x05, 0x00, 0x01, 0x81}, 0, true, 1, {1, 3, 17, 24}},
+    {"ZeroCountPairAdvancesTwoBytesAndNoLeaf", 20, {0x00, 0x00, 0x02, 0x00, 0x01, 0x01}, 0, true, 1, {2, 17}},
+    {"TheZerosCountPastTheEndCutsTheRowShort", 40, {0x03, 0x00}, 0, true, 1, {1, 2}},
+    {"ARowStartingAtACountByte", 40, {0xFF, 0x00, 0x02, 0x80}, 2, true, 1, {2, 16}},
+    {"TheViewLeafIsVisibleOnlyIfItsRowSaysSo", 10, {0x02}, 0, true, 1, {2}},
+    // The row is read a byte at a time: the last byte marks all eight of
+    // its leaves, past the map's count too (the set has room for them).
+    {"TheLastByteMarksAllEightOfItsLeaves", 4, {0xFF, 0xFF}, 0, true, 1, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {"NoRowInLeafZero", 2, {0x01}, 0, false, 0, {}},
+    {"NoRowForANegativeOffset", 2, {0x01}, -1, true, 0, {}},
+};
 
-TEST(MarkVisibleLeaves, RowCutShortByTheEndOfTheData) {
-  LoadRoomWithRow(40, {0x03, 0x00});  // the zero's count lies past the end
-  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
-  EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{1, 2}));
-  LoadRoomWithRow(40, {0xFF, 0x00, 0x02, 0x80}, 2);  // starts at the count byte
-  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
-  EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{2, 16}));
-}
+class MarkVisibleLeavesRows : public testing::TestWithParam<RowCase> {};
 
-TEST(MarkVisibleLeaves, NoRowInLeafZeroOrForANegativeOffset) {
-  LoadRoomWithRow(2, {0x01});
+TEST_P(MarkVisibleLeavesRows, MarkWhatTheRowSays) {
+  const RowCase& c = GetParam();
+  LoadRoomWithRow(c.leaves, c.row, c.offset);
+  std::fill(sets.visibleLeafBits.begin(), sets.visibleLeafBits.end(), 0xFF);  // cleared first
   const float outside[3] = {-10, 128, 128};
-  sets.visibleLeafBits[0] = 0xFF;
-  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, outside), 0);
-  EXPECT_TRUE(VisibleLeaves().empty());
-  LoadRoomWithRow(2, {0x01}, -1);
-  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 0);
-  EXPECT_TRUE(VisibleLeaves().empty());
+  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, c.inRoom ? inside : outside), c.hasRow);
+  EXPECT_EQ(VisibleLeaves(), c.visible);
 }
 
-TEST(MarkVisibleLeaves, TheViewLeafIsVisibleOnlyIfItsRowSaysSo) {
-  LoadRoomWithRow(10, {0x02});
-  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, inside), 1);
-  EXPECT_EQ(VisibleLeaves(), (std::vector<int32_t>{2}));
-}
+INSTANTIATE_TEST_SUITE_P(Rows, MarkVisibleLeavesRows, testing::ValuesIn(rowCases),
+                         [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 TEST(MarkLeafFaces, FacesListedTwiceAreMarkedOnce) {
   MapData map = RoomFixture();

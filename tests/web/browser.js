@@ -1,6 +1,7 @@
-// What the page's tests and the web benchmark share: a static file server on
-// 127.0.0.1 for a folder, and Debian's Chromium started headless through
-// puppeteer-core (no browser of its own is downloaded).
+// What the page's tests, the gallery's test and the web benchmark share: a
+// static file server on 127.0.0.1 for a folder, Debian's Chromium started
+// headless through puppeteer-core (no browser of its own is downloaded), and
+// the frame a page shows.
 'use strict';
 
 const childProcess = require('node:child_process');
@@ -86,4 +87,22 @@ async function openPage(browser, url) {
   return page;
 }
 
-module.exports = { serveFolders, launchBrowser, openPage };
+// Holds the page's animation frames once the first frame is on the canvas.
+async function holdFrames(page) {
+  await page.waitForFunction(() => document.getElementById('readout').textContent !== '');
+  await page.evaluate(() => window.vantryPage.pause());
+}
+
+// What the page shows now: the presented indices and the canvas's RGB.
+async function pageFrame(page) {
+  const shown = await page.evaluate(() => {
+    const canvas = document.getElementById('view');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let rgb = '';
+    for (let i = 0; i < rgba.length; i += 4) rgb += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return { indices: window.vantryPage.indices(), rgb: btoa(rgb) };
+  });
+  return { indices: Buffer.from(shown.indices), rgb: Buffer.from(shown.rgb, 'base64') };
+}
+
+module.exports = { serveFolders, launchBrowser, openPage, holdFrames, pageFrame };

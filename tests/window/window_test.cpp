@@ -27,14 +27,6 @@ constexpr int XScreenWidth = 1600;
 constexpr int XScreenHeight = 1200;
 constexpr uint32_t Black = 0;
 
-// Runs an X tool that must succeed; its output.
-std::string Tool(const std::string& command) {
-  int status = 0;
-  std::string output = RunCommand(command, status);
-  EXPECT_EQ(status, 0) << command;
-  return output;
-}
-
 // The X windows titled exactly "vantry".
 std::vector<std::string> VantryWindows() {
   int status = 0;  // 1 when none is found
@@ -81,18 +73,6 @@ SDL_Window* TheSdlWindow() {
     if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
   }
   return nullptr;
-}
-
-// X events reach the window asynchronously: polls (pumping the window's
-// events) until the condition holds, for at most half a minute: a loaded
-// machine may be slow, and a fast one does not wait.
-template <class Condition>
-bool Eventually(Condition condition) {
-  for (int i = 0; i < 3000; ++i) {
-    if (condition()) return true;
-    SDL_Delay(10);
-  }
-  return condition();
 }
 
 // 6-bit colour-table entries; never all zero, so no entry looks like the bars.

@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,5 +97,12 @@ std::string RunCommand(const std::string& command, int& status) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
   int result = pclose(pipe);
   status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+std::string Tool(const std::string& command) {
+  int status = 0;
+  std::string output = RunCommand(command, status);
+  EXPECT_EQ(status, 0) << command;
   return output;
 }

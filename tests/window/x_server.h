@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 class VirtualXServer {
  public:
@@ -31,3 +33,18 @@ int UnusedDisplayNumber();
 // Runs a shell command and gives its standard output; `status` gets the
 // exit status (-1 when it could not run).
 std::string RunCommand(const std::string& command, int& status);
+
+// Runs an X tool that must succeed (a test failure otherwise); its output.
+std::string Tool(const std::string& command);
+
+// X events reach a window asynchronously: polls until the condition holds
+// (a condition that pumps the window's events), for at most half a minute:
+// a loaded machine may be slow, and a fast one does not wait.
+template <class Condition>
+bool Eventually(Condition condition) {
+  for (int i = 0; i < 3000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}

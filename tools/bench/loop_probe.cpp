@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 
+#include "shell/display.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -20,9 +22,27 @@ int64_t WallNanos() {
       .count();
 }
 
+bool ResetPeakResident() {
+  // Linux: 5 in clear_refs sets the peak to the current resident size.
+  std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
+  if (file == nullptr) return false;
+  bool written = std::fputs("5", file) >= 0;
+  return std::fclose(file) == 0 && written;
+}
+
 long PeakResidentKiB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status != nullptr) {
+    char line[256];
+    long kib = -1;
+    while (kib < 0 && std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "VmHWM: %ld kB", &kib) != 1) kib = -1;
+    }
+    std::fclose(status);
+    if (kib >= 0) return kib;
+  }
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  if (getrusage(RUSAGE_SELF, &usage) != 0 || usage.ru_maxrss <= 0) return -1;
   return usage.ru_maxrss;  // KiB on Linux
 }
 
@@ -30,6 +50,7 @@ LoopSnapshot TakeLoopSnapshot() {
   LoopSnapshot s;
   s.wallNanos = WallNanos();
   s.clockTicks = StageClockNow();
+  s.presentStart = PresentStartTicks();
   s.stages = CurrentStageTimes();
   const Renderer* renderer = CurrentRenderer();
   if (renderer != nullptr) {
@@ -55,7 +76,6 @@ void RecordPresent(int frame, void* context) {
   } else {
     record.slowestNanos = std::max(record.slowestNanos, now.wallNanos - record.last.wallNanos);
   }
-  if (frame == 1) record.atSecond = now.stages;
   record.last = now;
   record.frames = frame + 1;
 }
@@ -92,15 +112,17 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
   f[FigureFirstFrameTexels] = static_cast<double>(a.cache.texelsBuilt);
   f[FigureStartMs] = static_cast<double>(a.wallNanos - record.startNanos) / 1e6;
   f[FigureCachePeakBytes] = static_cast<double>(b.cache.peakBytesInUse);
-  f[FigurePeakRssKiB] = static_cast<double>(peakRssKiB);
-  f[FigurePeakRssGrowthKiB] = static_cast<double>(peakRssKiB - record.rssAtTenthKiB);
+  if (peakRssKiB >= 0) {
+    f[FigurePeakRssKiB] = static_cast<double>(peakRssKiB);
+    if (record.rssAtTenthKiB >= 0) f[FigurePeakRssGrowthKiB] = static_cast<double>(peakRssKiB - record.rssAtTenthKiB);
+  }
 
   if (timed) {
     // Stage clock ticks to microseconds; a stage's ticks over the interval.
-    auto micros = [&](uint64_t ticks) { return static_cast<double>(ticks) / ticksPerSecond * 1e6; };
+    auto micros = [&](double ticks) { return ticks / ticksPerSecond * 1e6; };
     auto stage = [&](Stage s) {
       int i = static_cast<int>(s);
-      return micros(b.stages.ticks[i] - a.stages.ticks[i]);
+      return static_cast<double>(b.stages.ticks[i] - a.stages.ticks[i]);
     };
     double visibility = stage(Stage::Visibility);
     double walk = stage(Stage::Walk);
@@ -108,31 +130,30 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
     double spans = stage(Stage::Spans);  // scan conversion and span filling
     double scan = stage(Stage::Scan);
     double bands = stage(Stage::Bands);  // with several threads: the walk's waits for them
-    const int p = static_cast<int>(Stage::Present);
-    double present = micros(record.afterRun.ticks[p] - record.atSecond.ticks[p]);
-    f[FigureUsVisibility] = visibility / frames;
+    // The presents completed between the snapshots, less the first one's
+    // part before its snapshot, and the last one's part up to its own.
+    double present = stage(Stage::Present) - static_cast<double>(a.clockTicks - a.presentStart) +
+                     static_cast<double>(b.clockTicks - b.presentStart);
+    double other = static_cast<double>(b.clockTicks - a.clockTicks) - (visibility + walk + present);
     // With several threads the spans are the threads' summed time, and the
     // walk waited for them for `bands`.
     const bool threaded = bands > 0;
     double drawing = threaded ? bands : spans;
-    f[FigureUsWalkSetup] = (walk - surfaces - drawing) / frames;
-    f[FigureUsSurfaces] = surfaces / frames;
-    f[FigureUsScan] = scan / frames;
-    f[FigureUsSpans] = std::max(spans - scan, 0.0) / frames;
-    f[FigureUsBands] = bands / frames;
-    f[FigureUsPresent] = present / frames;
-    // What the stages leave of the interval, on the stage clock itself. The
-    // presents' parts before and after the hook differ by a few ticks, so a
-    // remainder below zero is rounding and shown as zero.
-    double other = micros(b.clockTicks - a.clockTicks) - (visibility + walk + present);
-    f[FigureUsOther] = std::max(other, 0.0) / frames;
-    f[FigureNsPerPixel] = Ratio(std::max(spans - scan, 0.0) * 1e3, pixels);
+    f[FigureUsVisibility] = micros(visibility) / frames;
+    f[FigureUsWalkSetup] = micros(walk - surfaces - drawing) / frames;
+    f[FigureUsSurfaces] = micros(surfaces) / frames;
+    f[FigureUsScan] = micros(scan) / frames;
+    f[FigureUsSpans] = micros(spans - scan) / frames;
+    f[FigureUsBands] = micros(bands) / frames;
+    f[FigureUsPresent] = micros(present) / frames;
+    f[FigureUsOther] = micros(other) / frames;
+    f[FigureNsPerPixel] = Ratio(micros(spans - scan) * 1e3, pixels);
     // The walk and face set-up alone: what a drawn face costs before its
     // surface and its spans.
-    f[FigureUsPerFace] = Ratio(std::max(walk - surfaces - drawing, 0.0), drawn);
-    f[FigureNsScanPerFace] = Ratio(scan * 1e3, drawn);
-    f[FigureUsFirstFrame] = micros(a.stages.ticks[static_cast<int>(Stage::Visibility)] +
-                                   a.stages.ticks[static_cast<int>(Stage::Walk)]);
+    f[FigureUsPerFace] = Ratio(micros(walk - surfaces - drawing), drawn);
+    f[FigureNsScanPerFace] = Ratio(micros(scan) * 1e3, drawn);
+    f[FigureUsFirstFrame] = micros(static_cast<double>(a.stages.ticks[static_cast<int>(Stage::Visibility)] +
+                                                       a.stages.ticks[static_cast<int>(Stage::Walk)]));
   }
   return f;
 }

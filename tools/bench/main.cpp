@@ -28,13 +28,13 @@ const char* const Epilogue =
     "loading before it are not measured; frame 0's own time and cache misses are\n"
     "shown apart. Stage times come from the renderer's stage clock: the walk and\n"
     "face set-up is the walk stage less surface building, scan conversion and span\n"
-    "filling; ns per written pixel is span filling's. With more than one thread,\n"
-    "scan conversion and span filling are the summed time of the threads that fill\n"
-    "the bands of rows, and the walk's waits for them are shown apart. Memory:\n"
-    "the surface cache's peak bytes in use, the process's peak resident memory at\n"
-    "the end of the run, and how much of it came after the frame a tenth of the\n"
-    "way through. The header names the map, frame size, threads, camera, keys,\n"
-    "build and processor.\n"
+    "filling; ns per written pixel is span filling's; other is what the stages\n"
+    "leave of each frame. With more than one thread, scan conversion and span\n"
+    "filling are the summed time of the threads that fill the bands of rows, and\n"
+    "the walk's waits for them are shown apart. Memory, per run: the surface\n"
+    "cache's peak bytes in use, the peak resident memory during the run, and how\n"
+    "much of it came after the frame a tenth of the way through. The header names\n"
+    "the map, frame size, threads, camera, keys, build and processor.\n"
     "A bad option exits 2; a map the viewer refuses exits 1 with its report.\n";
 
 constexpr int DefaultFrames = 300;
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
                           [&](std::string_view v, std::string* e) {
                             if (ParseWholeNumber(v, 1, 1000, &repeat)) return true;
                             *e = "--repeat wants a whole number from 1 to 1000, not '" +
-                                 std::string(v) + "'";
+                                 ShownValue(v) + "'";
                             return false;
                           }});
   line.options.push_back({"--json", nullptr, "machine-readable output: one JSON object",
@@ -72,13 +72,22 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   std::string problem = FinishFlightOptions(&options, operands);
   if (!problem.empty()) return UsageError(Program, problem);
+  std::string error;
+  if (!ReadFlightKeys(&options, &error)) return Refused(Program, error);
   if (options.frames < 2) {
     return UsageError(Program, "--frames must be at least 2: the clock starts at the first present");
+  }
+  // A quit key at the first frame's keyboard read ends the loop after one frame.
+  const KeyScript& keys = options.keys;
+  if (!keys.groups.empty() && keys.groups[0].frame == 0 &&
+      keys.codes.substr(0, keys.groups[0].end).find_first_of("\x1bQ") != std::string::npos) {
+    return UsageError(Program, "the key script quits at the first frame; nothing would be measured (the "
+                               "clock starts at the first present)");
   }
 
   BenchSummary summary;
   summary.mapPath = options.run.mapPath;
-  summary.keyGroups = options.keyGroups;
+  summary.keys = FormatKeyScript(options.keys);
   summary.frames = options.frames;
   const FrameGeometry frame = ChosenFrame(options.run.render.frame);
   summary.frameWidth = frame.width;
@@ -93,25 +102,25 @@ int main(int argc, char** argv) {
   for (long r = 0; r < repeat; ++r) {
     ResetHeadless();
     ClearLoopCounters();
+    // Each run's memory is its own: without a new peak, a later run's would
+    // be measured against an earlier run's.
+    bool ownPeak = ResetPeakResident();
     LoopRecord record;
     record.tenthFrame = options.frames / 10;
     ScriptHeadlessFlight(options, RecordPresent, &record);
     record.startNanos = WallNanos();
     if (RunVantry(options.run) != 0) return 1;
-    record.afterRun = CurrentStageTimes();
     if (record.frames < 2) {
-      std::fprintf(stderr,
-                   "vantry-bench: the key script quit after %d frame%s; nothing to measure\n",
-                   record.frames, record.frames == 1 ? "" : "s");
-      return 1;
+      return UsageError(Program, "the key script quit after " + std::to_string(record.frames) +
+                                     " frame; nothing to measure");
     }
     // Where the camera started, whatever chose it.
     for (int k = 0; k < 3; ++k) summary.position[k] = record.startPosition[k];
     summary.angles[0] = record.startAngles.pitch;
     summary.angles[1] = record.startAngles.roll;
     summary.angles[2] = record.startAngles.yaw;
-    summary.runs.push_back(
-        ComputeRunFigures(record, timed, summary.ticksPerSecond, PeakResidentKiB()));
+    summary.runs.push_back(ComputeRunFigures(record, timed, summary.ticksPerSecond,
+                                             ownPeak || r == 0 ? PeakResidentKiB() : -1));
   }
   summary.spread = SummarizeFigures(summary.runs);
   if (json) {

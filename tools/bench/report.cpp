@@ -55,32 +55,13 @@ std::string Camera(const BenchSummary& s) {
   return text;
 }
 
+// A flight from a long key file is named by its start only.
 std::string Keys(const BenchSummary& s) {
-  std::string keys = FormatKeyGroups(s.keyGroups);
-  return keys.empty() ? "none" : keys;
+  constexpr size_t Shown = 100;
+  if (s.keys.empty()) return "none";
+  return s.keys.size() <= Shown ? s.keys : s.keys.substr(0, Shown) + "... (" + std::to_string(s.keys.size()) + " characters)";
 }
 }  // namespace
-
-std::string FormatKeyGroups(const std::vector<std::string>& groups) {
-  // Trailing empty groups say nothing.
-  size_t count = groups.size();
-  while (count > 0 && groups[count - 1].empty()) --count;
-  std::string text;
-  for (size_t g = 0; g < count; ++g) {
-    if (g > 0) text += ',';
-    for (char c : groups[g]) {
-      if (c == '\x1b') {
-        text += "\\e";
-      } else if (c == ',' || c == '\\') {
-        text += '\\';
-        text += c;
-      } else {
-        text += c;
-      }
-    }
-  }
-  return text;
-}
 
 std::string DescribeProcessor() {
   std::string model;
@@ -134,7 +115,7 @@ void PrintJson(const BenchSummary& s, std::FILE* out) {
   std::fprintf(out, "  \"map\": %s,\n", JsonString(s.mapPath).c_str());
   std::fprintf(out, "  \"position\": [%g, %g, %g],\n", s.position[0], s.position[1], s.position[2]);
   std::fprintf(out, "  \"angles\": [%u, %u, %u],\n", s.angles[0], s.angles[1], s.angles[2]);
-  std::fprintf(out, "  \"keys\": %s,\n", JsonString(FormatKeyGroups(s.keyGroups)).c_str());
+  std::fprintf(out, "  \"keys\": %s,\n", JsonString(s.keys).c_str());
   std::fprintf(out, "  \"frames\": %d,\n", s.frames);
   std::fprintf(out, "  \"frameWidth\": %d,\n", s.frameWidth);
   std::fprintf(out, "  \"frameHeight\": %d,\n", s.frameHeight);

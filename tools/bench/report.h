@@ -15,7 +15,7 @@ struct BenchSummary {
   std::string mapPath;
   float position[3] = {};  // camera start
   uint16_t angles[3] = {};  // pitch, roll, yaw
-  std::vector<std::string> keyGroups;
+  std::string keys;  // as --keys takes them; "" for none
   int frames = 0;  // asked for
   int frameWidth = 320;
   int frameHeight = 200;
@@ -28,9 +28,6 @@ struct BenchSummary {
   FigureSpread spread;
 };
 
-// The key groups as --keys takes them: comma-separated, \e for Escape, \,
-// and \\ for a comma and a backslash.
-std::string FormatKeyGroups(const std::vector<std::string>& groups);
 
 // The processor's model name (from /proc/cpuinfo where there is one) and
 // the number of processors online.

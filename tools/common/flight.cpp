@@ -12,38 +12,12 @@ struct Script {
   const FlightOptions* options;
   void (*perFrame)(int, void*);
   void* context;
+  KeyScriptPlayer keys;
 };
 Script script;
 
 constexpr long MaxFrames = 100000000;
 }  // namespace
-
-bool ParseKeyGroups(std::string_view text, std::vector<std::string>* groups, std::string* error) {
-  groups->assign(1, std::string());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == ',') {
-      groups->emplace_back();
-    } else if (c == '\\') {
-      if (i + 1 == text.size()) {
-        *error = "--keys ends in a lone backslash";
-        return false;
-      }
-      char e = text[++i];
-      if (e == 'e') {
-        groups->back().push_back('\x1b');
-      } else if (e == ',' || e == '\\') {
-        groups->back().push_back(e);
-      } else {
-        *error = std::string("--keys has an unknown escape \\") + e;
-        return false;
-      }
-    } else {
-      groups->back().push_back(c);
-    }
-  }
-  return true;
-}
 
 void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFrames) {
   options->frames = defaultFrames;
@@ -52,7 +26,7 @@ void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFram
                            [=](std::string_view v, std::string* e) {
                              long frames;
                              if (!ParseWholeNumber(v, 1, MaxFrames, &frames)) {
-                               *e = "--frames wants a whole number from 1, not '" + std::string(v) + "'";
+                               *e = "--frames wants a whole number from 1, not '" + ShownValue(v) + "'";
                                return false;
                              }
                              options->frames = static_cast<int>(frames);
@@ -62,9 +36,28 @@ void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFram
                            "the key codes waiting at each frame's keyboard read:\n"
                            "comma-separated groups, group k for frame k (0-based);\n"
                            "each character is its own code; \\e is Escape, \\, a comma,\n"
-                           "\\\\ a backslash; missing groups are empty",
+                           "\\\\ a backslash; missing groups are empty; \\U \\D \\L \\R\n"
+                           "hold the arrows, \\P \\N Page Up and Down, \\S Shift for\n"
+                           "that frame",
                            [=](std::string_view v, std::string* e) {
-                             return ParseKeyGroups(v, &options->keyGroups, e);
+                             if (options->keySource == KeySource::File) {
+                               *e = "give --keys or --keys-file, not both";
+                               return false;
+                             }
+                             options->keySource = KeySource::Option;
+                             return ParseKeyScript(v, false, "--keys", &options->keys, e);
+                           }});
+  line->options.push_back({"--keys-file", "FILE",
+                           "the same groups from a file (- for standard input), for\n"
+                           "flights of any length: line ends separate groups as\n"
+                           "commas do",
+                           [=](std::string_view v, std::string* e) {
+                             if (options->keySource == KeySource::Option) {
+                               *e = "give --keys or --keys-file, not both";
+                               return false;
+                             }
+                             options->keySource = KeySource::File;
+                             return TakeFileName(v, "--keys-file", &options->keyFile, e);
                            }});
   line->options.push_back({"--trace", nullptr,
                            "print each frame's number, camera and view leaf on\n"
@@ -82,6 +75,11 @@ std::string FinishFlightOptions(FlightOptions* options, const std::vector<std::s
   return problem.empty() ? CheckFrameOptions(options->run.render) : problem;
 }
 
+bool ReadFlightKeys(FlightOptions* options, std::string* error) {
+  if (options->keySource != KeySource::File) return true;
+  return ReadKeyScript(options->keyFile, &options->keys, error);
+}
+
 std::string TraceLine(int frame) {
   const CameraState& camera = Camera();
   return "frame " + std::to_string(frame) + "  " +
@@ -91,12 +89,14 @@ std::string TraceLine(int frame) {
 
 void ScriptHeadlessFlight(const FlightOptions& options, void (*perFrame)(int frame, void* context),
                           void* context) {
-  script = {&options, perFrame, context};
+  script = {&options, perFrame, context, KeyScriptPlayer(&options.keys)};
   Headless().onShow = [](int frame) {
     const FlightOptions& o = *script.options;
     if (o.trace) std::fprintf(stderr, "%s\n", TraceLine(frame).c_str());
     if (script.perFrame != nullptr) script.perFrame(frame, script.context);
-    if (frame < static_cast<int>(o.keyGroups.size())) QueueKeys(o.keyGroups[frame]);
+    FrameKeys keys = script.keys.At(frame);
+    QueueKeys(keys.codes);
+    Headless().input.held = keys.held;
     if (frame == o.frames - 1) QueueKeys("Q");
   };
 }

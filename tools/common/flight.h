@@ -12,18 +12,19 @@
 #include "common/command_line.h"
 #include "shell/start_options.h"
 #include "shell/startup.h"
+#include "tools/common/key_script.h"
+
+enum class KeySource { None, Option, File };
 
 struct FlightOptions {
   int frames = 1;
-  std::vector<std::string> keyGroups;  // group k waits at frame k's keyboard read
-  bool trace = false;                  // a line per frame on standard error
+  KeyScript keys;  // read from --keys, or from --keys-file by ReadFlightKeys
+  KeySource keySource = KeySource::None;
+  std::string keyFile;
+  bool trace = false;  // a line per frame on standard error
   RunOptions run;
   StartChoice choice;
 };
-
-// Splits "w,,d\,x" into groups: each character is its own code; \e is
-// Escape, \, a comma, \\ a backslash. False on a bad escape.
-bool ParseKeyGroups(std::string_view text, std::vector<std::string>* groups, std::string* error);
 
 // Adds the shared options to line, with defaultFrames as --frames' default.
 void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFrames = 1);
@@ -31,6 +32,9 @@ void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFram
 // After parsing: takes the single operand as the map (or returns the usage
 // error's message), and checks that the options fit together.
 std::string FinishFlightOptions(FlightOptions* options, const std::vector<std::string>& operands);
+
+// Reads --keys-file, if given. False with *error set (the input is refused).
+bool ReadFlightKeys(FlightOptions* options, std::string* error);
 
 // Feeds the key groups to the headless keyboard and ends the loop after the
 // last frame as if capital Q had arrived. perFrame, when set, runs first at

@@ -1,6 +1,7 @@
 #include "tools/common/frame_files.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -29,6 +30,16 @@ std::string FrameFileName(int frame, int digits, const char* extension) {
   char name[64];
   std::snprintf(name, sizeof name, "frame-%0*d.%s", digits, frame, extension);
   return name;
+}
+
+int FrameNumberOf(const std::string& name, const char* extension) {
+  if (!IsFrameFileName(name) || name.substr(name.find('.') + 1) != extension) return -1;
+  long long number = 0;
+  for (size_t i = 6; name[i] != '.'; ++i) {
+    number = number * 10 + (name[i] - '0');
+    if (number > INT_MAX) return -1;
+  }
+  return static_cast<int>(number);
 }
 
 std::vector<std::string> FrameFilesIn(const std::string& folder) {

@@ -15,3 +15,8 @@ std::string FrameFileName(int frame, int digits, const char* extension);
 // The names in folder that look like frame files (frame-NNNN.png, .raw,
 // .ppm, any number of digits), sorted; none when the folder is missing.
 std::vector<std::string> FrameFilesIn(const std::string& folder);
+
+// The frame number of such a name when its extension is `extension`
+// ("frame-00012.raw" is frame 12 of "raw"); -1 otherwise, or when the
+// number is too large for an int.
+int FrameNumberOf(const std::string& name, const char* extension);

@@ -1,13 +1,13 @@
 #include "tools/common/frame_writer.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "common/indexed_png.h"
 #include "common/output_file.h"
 
 namespace {
@@ -15,32 +15,29 @@ const uint8_t* Row(const ShownFrame& frame, int32_t y) {
   return frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
 }
 
-bool WritePng(std::FILE* file, const ShownFrame& frame, const DacState& dac) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
+// "" when written, else why not.
+std::string WritePng(std::FILE* file, const ShownFrame& frame, const DacState& dac) {
+  uint8_t palette[256][3];
   for (int i = 0; i < 256; ++i) {
-    palette[i].red = DacTo8Bit(dac.entries[i][0]);
-    palette[i].green = DacTo8Bit(dac.entries[i][1]);
-    palette[i].blue = DacTo8Bit(dac.entries[i][2]);
+    for (int c = 0; c < 3; ++c) palette[i][c] = DacTo8Bit(dac.entries[i][c]);
   }
-  png_set_PLTE(png, info, palette, 256);
-  png_write_info(png, info);
-  for (int32_t y = 0; y < frame.height; ++y) png_write_row(png, const_cast<png_bytep>(Row(frame, y)));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  // The encoder takes rows without gaps.
+  const uint8_t* pixels = frame.pixels;
+  std::vector<uint8_t> packed;
+  if (frame.pitch != frame.width) {
+    packed.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+    for (int32_t y = 0; y < frame.height; ++y) {
+      std::memcpy(packed.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width), Row(frame, y),
+                  static_cast<size_t>(frame.width));
+    }
+    pixels = packed.data();
+  }
+  std::string reason;
+  return WriteIndexedPng(file, pixels, frame.width, frame.height, palette, &reason) ? "" : reason;
 }
 
-bool WritePpm(std::FILE* file, const ShownFrame& frame, const DacState& dac) {
+// "" when written, else why not.
+std::string WritePpm(std::FILE* file, const ShownFrame& frame, const DacState& dac) {
   std::fprintf(file, "P6\n%d %d\n255\n", frame.width, frame.height);
   std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * 3);
   for (int32_t y = 0; y < frame.height; ++y) {
@@ -48,17 +45,17 @@ bool WritePpm(std::FILE* file, const ShownFrame& frame, const DacState& dac) {
     for (int32_t x = 0; x < frame.width; ++x) {
       for (int c = 0; c < 3; ++c) rgb[3 * static_cast<size_t>(x) + c] = DacTo8Bit(dac.entries[row[x]][c]);
     }
-    if (std::fwrite(rgb.data(), 1, rgb.size(), file) != rgb.size()) return false;
+    if (std::fwrite(rgb.data(), 1, rgb.size(), file) != rgb.size()) return std::strerror(errno);
   }
-  return true;
+  return "";
 }
 
-bool WriteRaw(std::FILE* file, const ShownFrame& frame) {
+std::string WriteRaw(std::FILE* file, const ShownFrame& frame) {
   for (int32_t y = 0; y < frame.height; ++y) {
     size_t width = static_cast<size_t>(frame.width);
-    if (std::fwrite(Row(frame, y), 1, width, file) != width) return false;
+    if (std::fwrite(Row(frame, y), 1, width, file) != width) return std::strerror(errno);
   }
-  return true;
+  return "";
 }
 }  // namespace
 
@@ -84,21 +81,24 @@ const char* FrameExtension(FrameFormat format) {
   return "raw";
 }
 
+bool WriteFrameTo(OutputFile* file, FrameFormat format, const ShownFrame& frame, const DacState& dac,
+                  std::string* error) {
+  std::string failure;
+  switch (format) {
+    case FrameFormat::Png: failure = WritePng(file->Stream(), frame, dac); break;
+    case FrameFormat::Raw: failure = WriteRaw(file->Stream(), frame); break;
+    case FrameFormat::Ppm: failure = WritePpm(file->Stream(), frame, dac); break;
+  }
+  if (!failure.empty()) {
+    file->Discard();
+    *error = "cannot write " + file->Path() + ": " + failure;
+    return false;
+  }
+  return file->Finish(error);
+}
+
 bool WriteFrame(const std::string& path, FrameFormat format, const ShownFrame& frame,
                 const DacState& dac, std::string* error) {
   OutputFile file(path);
-  if (!file.Open(error)) return false;
-  bool ok = false;
-  switch (format) {
-    case FrameFormat::Png: ok = WritePng(file.Stream(), frame, dac); break;
-    case FrameFormat::Raw: ok = WriteRaw(file.Stream(), frame); break;
-    case FrameFormat::Ppm: ok = WritePpm(file.Stream(), frame, dac); break;
-  }
-  if (!ok) {
-    int reason = errno;
-    file.Discard();
-    *error = "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : "the encoder failed");
-    return false;
-  }
-  return file.Commit(error);
+  return file.Open(error) && WriteFrameTo(&file, format, frame, dac, error) && file.Place(error);
 }

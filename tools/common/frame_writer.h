@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/output_file.h"
 #include "platform/dac.h"
 #include "platform/platform.h"
 
@@ -17,7 +18,14 @@ bool ParseFrameFormat(const std::string& text, FrameFormat* format);
 
 const char* FrameExtension(FrameFormat format);
 
-// False (with error set) when the file cannot be written.
+// Writes the frame into an opened output and finishes it (not yet in
+// place). False with *error set to one line (the encoder's own message
+// folded in) and the output discarded when it cannot be written.
+bool WriteFrameTo(OutputFile* file, FrameFormat format, const ShownFrame& frame, const DacState& dac,
+                  std::string* error);
+
+// The frame as the file at path. False (with error set) when the file
+// cannot be written.
 bool WriteFrame(const std::string& path, FrameFormat format, const ShownFrame& frame,
                 const DacState& dac, std::string* error);
 

@@ -1,6 +1,7 @@
 // vantry-mapinfo [options] <bspfile>: prints a map file's version and lump
 // table, checks the map as the viewer does, and for a map that passes tells
 // what a user needs to aim the viewer; --plan draws it from above.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "map/map_data.h"
 #include "tools/mapinfo/captured_load.h"
 #include "tools/mapinfo/map_summary.h"
+#include "tools/mapinfo/plan_png.h"
 #include "tools/mapinfo/plan_svg.h"
 #include "tools/mapinfo/reports.h"
 
@@ -28,9 +30,10 @@ CommandLine MapInfoCommandLine(Options* options) {
   CommandLine line{Program, "[options] <bspfile>",
                    "Prints the version and lump table of a version-29 map file and checks it as\n"
                    "the viewer does. For a map that passes, tells what is needed to aim the viewer:\n"
-                   "the map's box, leaves and faces, visibility, the entities by class, the player\n"
-                   "start, the textures, and whether the viewer's default start (500, 240, 100)\n"
-                   "lies in open space.\n",
+                   "the map's box, leaves and faces, sky and liquid faces, texture sequences, brush\n"
+                   "models by the class of the entities naming them, visibility, the entities by\n"
+                   "class, the player start, the textures, and whether the viewer's default start\n"
+                   "(500, 240, 100) lies in open space.\n",
                    {},
                    "Exits 0 when the map is valid; 1 with the viewer's report when it is not, or\n"
                    "when the plan cannot be written; 2 on a usage error. A damaged entity text is\n"
@@ -43,10 +46,11 @@ CommandLine MapInfoCommandLine(Options* options) {
                             options->json = true;
                             return true;
                           }});
-  line.options.push_back({"--plan", "FILE.svg",
-                          "also draw the map from above as an SVG picture: floors\n"
-                          "shaded by height, walls, the player start, the lights, the\n"
-                          "default start and a grid in map units",
+  line.options.push_back({"--plan", "FILE.svg|FILE.png",
+                          "also draw the map from above: floors shaded by height,\n"
+                          "liquids, walls, brush models, the player start, the lights,\n"
+                          "the default start and a grid in map units; an SVG picture,\n"
+                          "or a PNG of it when the name ends in .png",
                           [options](std::string_view value, std::string* error) {
                             return TakeFileName(value, "--plan", &options->planPath, error);
                           }});
@@ -60,25 +64,37 @@ void WarnOfDamage(const MapSummary& summary) {
   }
 }
 
-// 0, or 1 after saying why the plan could not be written.
-int WritePlan(const Options& options, const MapSummary& summary, const std::string& mapPath) {
-  if (options.planPath.empty()) return 0;
-  std::string svg = PlanSvg(summary, std::filesystem::path(mapPath).filename().string());
-  std::string error;
-  if (!WriteWholeFile(options.planPath, svg.data(), svg.size(), &error)) return Refused(Program, error);
-  return 0;
+// A plan named *.png (any case) is drawn into a PNG; any other name gets the SVG.
+bool WantsPng(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".png";
 }
 
-int RunText(const std::string& path, const Options& options) {
-  // The reader and the loader end the program with the viewer's report on
-  // a map they refuse.
-  std::vector<uint8_t> bytes;
-  int32_t length = ReadWholeFile(path.c_str(), bytes);
-  std::printf("file %s: %d bytes\n", path.c_str(), length);
-  if (std::optional<MapHeader> header = ReadMapHeader(bytes, length)) PrintLumpTable(*header);
-  std::fflush(stdout);
-  LoadBSPBytes(path.c_str(), bytes.data(), length);
-  std::vector<uint8_t>().swap(bytes);
+// The plan, written before any report is printed: when it cannot be
+// written the one line saying why is all the output. "" or why not.
+std::string WritePlan(const Options& options, const MapSummary& summary, const std::string& mapPath) {
+  if (options.planPath.empty()) return "";
+  std::string svg = PlanSvg(summary, std::filesystem::path(mapPath).filename().string());
+  std::string error;
+  if (WantsPng(options.planPath)) {
+    std::vector<uint8_t> png;
+    if (!RasterisePlan(svg, &png, &error)) return options.planPath + ": " + error;
+    if (!WriteWholeFile(options.planPath, png.data(), png.size(), &error)) return error;
+    return "";
+  }
+  if (!WriteWholeFile(options.planPath, svg.data(), svg.size(), &error)) return error;
+  return "";
+}
+
+void PrintText(const std::string& path, const CapturedLoad& load, const MapSummary& summary) {
+  if (load.read) {
+    std::printf("file %s: %d bytes\n", path.c_str(), load.length);
+    if (std::optional<MapHeader> header = ReadMapHeader(load.bytes, load.length)) PrintLumpTable(*header);
+  }
+  // What the reader and the loader printed: a warning, or their refusal.
+  std::fputs(load.report.c_str(), stdout);
+  if (!load.loaded) return;
   const MapData& map = Map();
   std::printf("\n");
   std::printf("valid: %d planes, %d nodes, %d leaves, %d faces, %d textures, visibility %d bytes, "
@@ -86,17 +102,10 @@ int RunText(const std::string& path, const Options& options) {
               map.planeCount, map.nodeCount, map.leafCount, map.faceCount,
               map.textureDataSize >= 4 ? TextureCount(map) : 0, map.visibilityDataSize,
               map.lightDataSize);
-  MapSummary summary = SummariseMap();
   PrintMapSummary(summary);
-  std::fflush(stdout);
-  WarnOfDamage(summary);
-  return WritePlan(options, summary, path);
 }
 
-int RunJson(const std::string& path, const Options& options) {
-  CapturedLoad load;
-  std::string error;
-  if (!LoadMapCapturing(path, &load, &error)) return Refused(Program, error);
+void PrintJson(const std::string& path, const CapturedLoad& load, const MapSummary& summary) {
   JsonReportInput input;
   input.path = path;
   input.read = load.read;
@@ -104,16 +113,29 @@ int RunJson(const std::string& path, const Options& options) {
   if (load.read) input.header = ReadMapHeader(load.bytes, load.length);
   input.valid = load.loaded;
   input.report = load.report;
+  if (load.loaded) input.summary = &summary;
+  std::fputs(JsonReport(input).c_str(), stdout);
+}
+
+int Run(const std::string& path, const Options& options) {
+  CapturedLoad load;
+  std::string error;
+  if (!LoadMapCapturing(path, &load, &error)) return Refused(Program, error);
   MapSummary summary;
   if (load.loaded) {
     summary = SummariseMap();
-    input.summary = &summary;
+    error = WritePlan(options, summary, path);
+    if (!error.empty()) return Refused(Program, error);
   }
-  std::fputs(JsonReport(input).c_str(), stdout);
+  if (options.json) {
+    PrintJson(path, load, summary);
+  } else {
+    PrintText(path, load, summary);
+  }
   std::fflush(stdout);
   if (!load.loaded) return 1;
   WarnOfDamage(summary);
-  return WritePlan(options, summary, path);
+  return 0;
 }
 }  // namespace
 
@@ -129,5 +151,5 @@ int main(int argc, char** argv) {
     return Refused(Program, "the plan " + options.planPath + " would replace the map " + operands[0] +
                                 "; give another --plan");
   }
-  return options.json ? RunJson(operands[0], options) : RunText(operands[0], options);
+  return Run(operands[0], options);
 }

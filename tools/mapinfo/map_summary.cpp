@@ -65,6 +65,7 @@ void SummariseEntities(MapSummary* s) {
       s->lights.push_back(light);
     }
   }
+  s->features = SummariseFeatures(Map(), list);
   std::optional<PlayerStart> found = FindPlayerStart(list);
   if (found) {
     ViewerStart start;

@@ -1,7 +1,8 @@
 // What a user needs to aim the viewer at a loaded map, gathered once from
 // MapData and the entity text: the map's box, its counts, the entities by
-// class, the player start, the lights, the textures and whether the viewer's
-// default start lies in open space. The text report, the JSON report and the
+// class, the player start, the lights, the textures, sky and liquid faces,
+// texture sequences, brush models and whether the viewer's default start
+// lies in open space. The text report, the JSON report and the
 // plan picture all read this record.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "tools/mapinfo/map_features.h"
 
 struct Box {
   float min[3];
@@ -59,6 +61,8 @@ struct MapSummary {
 
   std::vector<TextureSummary> textures;
   std::string textureWarning;  // "" unless the directory is damaged
+
+  MapFeatures features;  // sky and liquid faces, sequences, brush models
 
   float defaultStart[3];
   bool defaultStartOpen;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/mapinfo/map_features.h"
+
 namespace {
 // The up component of a face's visible side: the plane's normal, turned
 // round for a face seen from the back of its plane.
@@ -17,12 +19,17 @@ constexpr float UprightLimit = 0.02f;
 
 PlanGeometry ProjectFaces(const MapData& map) {
   PlanGeometry plan;
+  std::vector<int32_t> faceModels = FaceModels(map);
   for (int32_t f = 0; f < map.faceCount; ++f) {
     const MapFace& face = map.faces[f];
-    if (face.edgeRefCount < 2) continue;
+    if (face.edgeRefCount < 2 || faceModels[static_cast<size_t>(f)] != 0) continue;
     float up = UpComponent(map, face);
     if (!(up >= -UprightLimit)) continue;  // ceilings, and normals that are not numbers
-    PlanFace out{up > UprightLimit ? PlanFaceKind::Floor : PlanFaceKind::Wall, f, {}, 0, 0};
+    TextureKind texture = FaceTextureKind(map, f);
+    PlanFaceKind kind = up <= UprightLimit ? PlanFaceKind::Wall
+                        : IsLiquid(texture) ? PlanFaceKind::Liquid
+                                            : PlanFaceKind::Floor;
+    PlanFace out{kind, f, {}, 0, 0, texture};
     bool finite = true;
     for (int32_t k = 0; k < face.edgeRefCount && finite; ++k) {
       const float* p = map.vertices[EdgeRefVertex(map, map.edgeList[face.firstEdgeRef + k])].point;
@@ -32,7 +39,7 @@ PlanGeometry ProjectFaces(const MapData& map) {
       out.high = k == 0 ? p[2] : std::max(out.high, p[2]);
     }
     if (!finite) continue;
-    if (out.kind == PlanFaceKind::Floor) {
+    if (out.kind != PlanFaceKind::Wall) {
       float height = FloorHeight(out);
       plan.floorLow = plan.hasFloors ? std::min(plan.floorLow, height) : height;
       plan.floorHigh = plan.hasFloors ? std::max(plan.floorHigh, height) : height;
@@ -44,7 +51,7 @@ PlanGeometry ProjectFaces(const MapData& map) {
   // as high as a wall's top lies over it (the wall belongs to a room below).
   std::stable_sort(plan.faces.begin(), plan.faces.end(), [](const PlanFace& a, const PlanFace& b) {
     if (a.high != b.high) return a.high < b.high;
-    return a.kind == PlanFaceKind::Wall && b.kind == PlanFaceKind::Floor;
+    return a.kind == PlanFaceKind::Wall && b.kind != PlanFaceKind::Wall;
   });
   return plan;
 }

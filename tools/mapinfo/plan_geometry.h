@@ -3,7 +3,9 @@
 // A face whose visible side looks up (floors, ramps, tops of steps) is a
 // floor, filled; a face standing upright is a wall, drawn as its outline;
 // faces that look down (ceilings) cannot be seen from above and are left
-// out.
+// out. The surface of a liquid that looks up is a liquid, filled in its
+// colour over what lies below it. Faces of brush models are not part of the
+// world's plan: the plan draws the models by their boxes.
 #pragma once
 
 #include <array>
@@ -11,14 +13,16 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "map/texture_kinds.h"
 
-enum class PlanFaceKind { Floor, Wall };
+enum class PlanFaceKind { Floor, Wall, Liquid };
 
 struct PlanFace {
   PlanFaceKind kind;
   int32_t face;
   std::vector<std::array<float, 2>> outline;  // x, y of each vertex
   float low, high;  // lowest and highest z of the face
+  TextureKind texture;  // of a liquid: which one
 };
 
 struct PlanGeometry {

@@ -21,6 +21,20 @@ const char* const OutsideColour = "#d9d7d2";
 const char* const StartColour = "#1b7f3b";
 const char* const DefaultColour = "#6a3d9a";
 const char* const ClosedColour = "#c62828";
+const char* const ModelColour = "#a1887f";
+const char* const ModelEdgeColour = "#4e342e";
+const char* const HiddenModelColour = "#e65100";
+
+struct LiquidStyle {
+  const char* name;
+  const char* colour;
+};
+
+const LiquidStyle& LiquidStyleOf(TextureKind kind) {
+  static const LiquidStyle water{"water", "#3b78c4"}, slime{"slime", "#5aa832"}, lava{"lava", "#e0501c"},
+      other{"liquid", "#8e63c4"};
+  return kind == TextureKind::Water ? water : kind == TextureKind::Slime ? slime : kind == TextureKind::Lava ? lava : other;
+}
 
 struct Extent {
   double x0, y0, x1, y1;
@@ -148,6 +162,10 @@ double ShadeOf(const PlanGeometry& plan, double height) {
   return range > 0 ? (height - plan.floorLow) / range : 0.0;
 }
 
+// Elements are marked with data-kind rather than class, and a hover title
+// sits beside its shape in a group rather than inside it: ImageMagick's own
+// renderer takes class for a drawing command of its own and drops shapes
+// that hold a title.
 void AppendFaces(const PlanGeometry& plan, const PlanView& v, std::string* o) {
   *o += "<g id=\"faces\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
   for (const PlanFace& face : plan.faces) {
@@ -157,8 +175,15 @@ void AppendFaces(const PlanGeometry& plan, const PlanView& v, std::string* o) {
     }
     d += " Z";
     if (face.kind == PlanFaceKind::Wall) {
-      *o += "<path class=\"wall\" d=\"" + d + "\" fill=\"none\" stroke=\"" + WallColour +
+      *o += "<path data-kind=\"wall\" d=\"" + d + "\" fill=\"none\" stroke=\"" + WallColour +
             "\" stroke-width=\"1.5\"/>\n";
+      continue;
+    }
+    if (face.kind == PlanFaceKind::Liquid) {
+      const LiquidStyle& style = LiquidStyleOf(face.texture);
+      *o += std::string("<g><title>") + style.name + ", z " + FormatNumber(face.high) +
+            "</title><path data-kind=\"liquid\" d=\"" + d + "\" fill=\"" + style.colour + "\" stroke=\"" +
+            style.colour + "\" stroke-width=\"0.8\"/></g>\n";
       continue;
     }
     // The stroke in the fill's colour closes the hairline seams between
@@ -167,8 +192,32 @@ void AppendFaces(const PlanGeometry& plan, const PlanView& v, std::string* o) {
     std::string height = face.low == face.high
                              ? "z " + FormatNumber(face.low)
                              : "z " + FormatNumber(face.low) + " to " + FormatNumber(face.high);
-    *o += "<path class=\"floor\" d=\"" + d + "\" fill=\"" + shade + "\" stroke=\"" + shade +
-          "\" stroke-width=\"0.8\"><title>floor, " + height + "</title></path>\n";
+    *o += "<g><title>floor, " + height + "</title><path data-kind=\"floor\" d=\"" + d + "\" fill=\"" +
+          shade + "\" stroke=\"" + shade + "\" stroke-width=\"0.8\"/></g>\n";
+  }
+  *o += "</g>\n";
+}
+
+// Brush models by their boxes, over the world: a model that is drawn
+// filled, one that is not (a trigger's, or one no entity names) as a dashed
+// outline.
+void AppendModels(const MapSummary& s, const PlanView& v, std::string* o) {
+  if (s.features.brushModels.empty()) return;
+  *o += "<g id=\"models\">\n";
+  for (const BrushModelSummary& m : s.features.brushModels) {
+    double x0 = v.X(m.bounds[0]), x1 = v.X(m.bounds[3]), y0 = v.Y(m.bounds[4]), y1 = v.Y(m.bounds[1]);
+    std::string classes;
+    for (const std::string& name : m.classes) classes += (classes.empty() ? " " : ", ") + name;
+    std::string title = "model *" + std::to_string(m.model) + (classes.empty() ? ", named by no entity" : classes) +
+                        ", z " + FormatNumber(m.bounds[2]) + " to " + FormatNumber(m.bounds[5]) +
+                        (m.drawn ? "" : " (not drawn)");
+    std::string look = m.drawn ? std::string(" fill=\"") + ModelColour + "\" fill-opacity=\"0.7\" stroke=\"" +
+                                     ModelEdgeColour + "\" stroke-width=\"1.5\""
+                               : std::string(" fill=\"none\" stroke=\"") + HiddenModelColour +
+                                     "\" stroke-width=\"1.5\" stroke-dasharray=\"4 3\"";
+    *o += "<g><title>" + XmlText(title) + "</title><rect data-kind=\"" + (m.drawn ? "model" : "hidden-model") +
+          "\"" + Attr("x", std::min(x0, x1)) + Attr("y", std::min(y0, y1)) + Attr("width", std::fabs(x1 - x0)) +
+          Attr("height", std::fabs(y1 - y0)) + look + "/></g>\n";
   }
   *o += "</g>\n";
 }
@@ -181,7 +230,7 @@ void AppendGrid(const PlanView& v, std::string* o) {
   for (long i = 0; i <= lines; ++i) {
     double x = v.world.x0 + static_cast<double>(i) * v.step;
     std::string text = FormatNumber(x);
-    *o += "<g class=\"grid-x\"><line" + Attr("x1", v.X(x)) + Attr("y1", v.top) + Attr("x2", v.X(x)) +
+    *o += "<g data-kind=\"grid-x\"><line" + Attr("x1", v.X(x)) + Attr("y1", v.top) + Attr("x2", v.X(x)) +
           Attr("y2", bottom) + "/><text" + Attr("x", v.X(x)) + Attr("y", bottom + 16) +
           " text-anchor=\"middle\"" + label + ">" + text + "</text><text" + Attr("x", v.X(x)) +
           Attr("y", v.top - 6) + " text-anchor=\"middle\"" + label + ">" + text + "</text></g>\n";
@@ -190,7 +239,7 @@ void AppendGrid(const PlanView& v, std::string* o) {
   for (long i = 0; i <= lines; ++i) {
     double y = v.world.y0 + static_cast<double>(i) * v.step;
     std::string text = FormatNumber(y);
-    *o += "<g class=\"grid-y\"><line" + Attr("x1", v.left) + Attr("y1", v.Y(y)) + Attr("x2", right) +
+    *o += "<g data-kind=\"grid-y\"><line" + Attr("x1", v.left) + Attr("y1", v.Y(y)) + Attr("x2", right) +
           Attr("y2", v.Y(y)) + "/><text" + Attr("x", v.left - 6) + Attr("y", v.Y(y) + 4) +
           " text-anchor=\"end\"" + label + ">" + text + "</text><text" + Attr("x", right + 6) +
           Attr("y", v.Y(y) + 4) + " text-anchor=\"start\"" + label + ">" + text + "</text></g>\n";
@@ -206,10 +255,12 @@ std::string Label(double x, double y, bool above, const std::string& text, const
   bool right = x + 14 + width <= labelLimit;
   double tx = right ? x + 12 : x - 12;
   double ty = above ? y - 10 : y + 20;
-  return "<text" + Attr("x", tx) + Attr("y", ty) + (right ? "" : " text-anchor=\"end\"") +
-         " font-size=\"13\" font-weight=\"bold\" fill=\"" + colour +
-         "\" stroke=\"#fff\" stroke-width=\"3.5\" stroke-linejoin=\"round\" paint-order=\"stroke\">" +
-         XmlText(text) + "</text>";
+  // The halo is a text of its own under the label: every renderer draws
+  // that, where not all know paint-order.
+  std::string start = "<text" + Attr("x", tx) + Attr("y", ty) + (right ? "" : " text-anchor=\"end\"") +
+                      " font-size=\"13\" font-weight=\"bold\"";
+  return start + " fill=\"#fff\" stroke=\"#fff\" stroke-width=\"3.5\" stroke-linejoin=\"round\">" +
+         XmlText(text) + "</text>" + start + " fill=\"" + colour + "\">" + XmlText(text) + "</text>";
 }
 
 // A facing as an arrow from the mark: a shaft and a head, along direction
@@ -217,7 +268,7 @@ std::string Label(double x, double y, bool above, const std::string& text, const
 std::string Arrow(double x, double y, double dx, double dy, const char* colour) {
   double ex = x + 24 * dx, ey = y + 24 * dy;
   double bx = x + 15 * dx, by = y + 15 * dy;
-  return "<line class=\"facing\"" + Attr("x1", x) + Attr("y1", y) + Attr("x2", ex) + Attr("y2", ey) +
+  return "<line data-kind=\"facing\"" + Attr("x1", x) + Attr("y1", y) + Attr("x2", ex) + Attr("y2", ey) +
          " stroke=\"" + colour + "\" stroke-width=\"2.5\"/><path d=\"M" + N(ex) + " " + N(ey) + " L" +
          N(bx - 5 * dy) + " " + N(by + 5 * dx) + " L" + N(bx + 5 * dy) + " " + N(by - 5 * dx) +
          " Z\" fill=\"" + colour + "\"/>";
@@ -230,10 +281,9 @@ void AppendMarks(const MapSummary& s, const PlanView& v, bool defaultShown, doub
     if (!Plottable(light.origin)) continue;
     std::string title = "light at " + FormatPoint(light.origin) +
                         (light.intensity.empty() ? "" : ", " + light.intensity);
-    *o += "<circle class=\"light\"" + Attr("cx", v.X(light.origin[0])) +
-          Attr("cy", v.Y(light.origin[1])) +
-          " r=\"5\" fill=\"#ffd21f\" stroke=\"#7a5c00\" stroke-width=\"1.2\"><title>" + XmlText(title) +
-          "</title></circle>\n";
+    *o += "<g><title>" + XmlText(title) + "</title><circle data-kind=\"light\"" +
+          Attr("cx", v.X(light.origin[0])) + Attr("cy", v.Y(light.origin[1])) +
+          " r=\"5\" fill=\"#ffd21f\" stroke=\"#7a5c00\" stroke-width=\"1.2\"/></g>\n";
   }
   *o += "</g>\n";
   if (defaultShown) {
@@ -287,6 +337,34 @@ void AppendLegend(const MapSummary& s, const PlanGeometry& plan, const PlanView&
         WallColour + "\" stroke-width=\"1.6\"/>\n";
   *o += LegendText(x + 34, y + 4.5, "wall");
   y += 24;
+  const SpecialFaceCounts& special = s.features.special;
+  if (special.Liquid() > 0) {
+    const std::pair<int32_t, TextureKind> liquids[] = {{special.water, TextureKind::Water},
+                                                        {special.slime, TextureKind::Slime},
+                                                        {special.lava, TextureKind::Lava},
+                                                        {special.otherLiquid, TextureKind::OtherLiquid}};
+    double sx = x;
+    for (const auto& [count, kind] : liquids) {
+      if (count == 0) continue;
+      *o += "<rect" + Attr("x", sx) + Attr("y", y - 8) + " width=\"12\" height=\"16\" fill=\"" +
+            LiquidStyleOf(kind).colour + "\"/>\n";
+      sx += 14;
+    }
+    std::string names;
+    for (const auto& [count, kind] : liquids) {
+      if (count > 0) names += (names.empty() ? "" : ", ") + std::string(LiquidStyleOf(kind).name);
+    }
+    *o += LegendText(x + 34 + std::max(0.0, sx - x - 28), y + 4.5, names);
+    y += 24;
+  }
+  if (!s.features.brushModels.empty()) {
+    *o += "<rect" + Attr("x", x) + Attr("y", y - 8) + " width=\"12\" height=\"16\" fill=\"" + ModelColour +
+          "\" fill-opacity=\"0.7\" stroke=\"" + ModelEdgeColour + "\" stroke-width=\"1.2\"/>\n";
+    *o += "<rect" + Attr("x", x + 14) + Attr("y", y - 8) + " width=\"12\" height=\"16\" fill=\"none\" stroke=\"" +
+          HiddenModelColour + "\" stroke-width=\"1.2\" stroke-dasharray=\"3 2\"/>\n";
+    *o += LegendText(x + 34, y + 4.5, "brush model; dashed: not drawn");
+    y += 24;
+  }
   *o += "<circle" + Attr("cx", x + 13) + Attr("cy", y) + " r=\"5\" fill=\"#ffd21f\" stroke=\"#7a5c00\" stroke-width=\"1.2\"/>\n";
   *o += LegendText(x + 34, y + 4.5, std::to_string(s.lights.size()) + (s.lights.size() == 1 ? " light" : " lights"));
   y += 24;
@@ -326,7 +404,10 @@ std::string PlanSvg(const MapSummary& s, const std::string& mapName) {
   PlanView v = MakeView(PlanExtent(s, &defaultShown));
   double legendX = v.left + v.width + MarginRight;
   double pageWidth = legendX + LegendWidth;
-  double pageHeight = v.top + std::max(v.height, LegendHeight) + MarginBottom;
+  // The legend grows by a line for liquids and one for brush models.
+  double legendHeight = LegendHeight + (s.features.special.Liquid() > 0 ? 24 : 0) +
+                        (s.features.brushModels.empty() ? 0 : 24);
+  double pageHeight = v.top + std::max(v.height, legendHeight) + MarginBottom;
 
   std::string o = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   o += "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attr("width", pageWidth) + Attr("height", pageHeight) +
@@ -343,6 +424,7 @@ std::string PlanSvg(const MapSummary& s, const std::string& mapName) {
   o += "<rect id=\"frame\"" + Attr("x", v.left) + Attr("y", v.top) + Attr("width", v.width) +
        Attr("height", v.height) + " fill=\"" + OutsideColour + "\"/>\n";
   AppendFaces(plan, v, &o);
+  AppendModels(s, v, &o);
   AppendGrid(v, &o);
   o += "<rect" + Attr("x", v.left) + Attr("y", v.top) + Attr("width", v.width) + Attr("height", v.height) +
        " fill=\"none\" stroke=\"#888\" stroke-width=\"1\"/>\n";

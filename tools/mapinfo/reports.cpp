@@ -21,6 +21,61 @@ std::string StartAngles(const uint16_t angles[3]) {
 std::string CommaPoint(const double p[3]) {
   return FormatNumber(p[0]) + "," + FormatNumber(p[1]) + "," + FormatNumber(p[2]);
 }
+
+std::string Count(int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void PrintFeatures(const MapFeatures& f) {
+  const SpecialFaceCounts& c = f.special;
+  std::string special;
+  if (c.sky > 0) special = Count(c.sky, "sky face", "sky faces");
+  if (c.Liquid() > 0) {
+    std::string kinds;
+    const std::pair<int32_t, const char*> liquids[] = {
+        {c.water, "water"}, {c.slime, "slime"}, {c.lava, "lava"}, {c.otherLiquid, "other"}};
+    for (const auto& [n, name] : liquids) {
+      if (n > 0) kinds += (kinds.empty() ? "" : ", ") + std::to_string(n) + " " + name;
+    }
+    special += (special.empty() ? "" : "; ") + Count(c.Liquid(), "liquid face", "liquid faces") + ": " + kinds;
+  }
+  std::printf("sky, liquids   %s\n", special.empty() ? "none" : special.c_str());
+
+  std::string sequences;
+  for (const SequenceSummary& q : f.sequences) {
+    sequences += (sequences.empty() ? ": " : ", ") + PrintableBytes(q.name) + " (" +
+                 Count(q.frames, "frame", "frames") + ", " + std::to_string(q.alternates) + " alternate; " +
+                 Count(q.faces, "face", "faces") + ")";
+  }
+  if (f.sequences.empty()) {
+    std::printf("sequences      none\n");
+  } else {
+    std::printf("sequences      %zu%s\n", f.sequences.size(), sequences.c_str());
+  }
+
+  std::string models;
+  for (const EntityClassModels& m : f.byClass) {
+    bool trigger = m.className.compare(0, 8, "trigger_") == 0;
+    models += (models.empty() ? ": " : ", ") + std::to_string(m.models) + " " +
+              (m.className.empty() ? std::string("without a class") : PrintableBytes(m.className)) +
+              (trigger ? " (not drawn)" : "");
+  }
+  if (f.unnamedModels > 0) {
+    models += (models.empty() ? ": " : ", ") + std::to_string(f.unnamedModels) + " named by no entity (not drawn)";
+  }
+  if (f.brushModels.empty()) {
+    std::printf("brush models   none\n");
+  } else {
+    std::printf("brush models   %zu%s\n", f.brushModels.size(), models.c_str());
+  }
+  for (const UnknownModelKey& k : f.unknownKeys) {
+    std::string has = f.brushModels.empty() ? "the map has no brush models"
+                                            : "the map's are *1..*" + std::to_string(f.brushModels.size());
+    std::printf("               entity %d (%s) names model %s; %s: it shows nothing\n", k.entity,
+                k.className.empty() ? "without a class" : PrintableBytes(k.className).c_str(),
+                PrintableBytes(k.key).c_str(), has.c_str());
+  }
+}
 }  // namespace
 
 std::optional<MapHeader> ReadMapHeader(const std::vector<uint8_t>& bytes, int32_t length) {
@@ -57,6 +112,7 @@ void PrintMapSummary(const MapSummary& s) {
   }
   std::printf("leaves         %d (leaf 0 included)\n", s.leaves);
   std::printf("faces          %d\n", s.faces);
+  PrintFeatures(s.features);
   if (s.visibilityBytes > 0) {
     std::printf("visibility     yes, %d bytes\n", s.visibilityBytes);
   } else {
@@ -117,6 +173,45 @@ std::string JsonBox(const std::optional<Box>& box) {
   return "{\"min\": " + JsonPoint(box->min) + ", \"max\": " + JsonPoint(box->max) + "}";
 }
 
+void AppendFeatures(const MapFeatures& f, std::string* out) {
+  std::string& o = *out;
+  const SpecialFaceCounts& c = f.special;
+  o += ",\n  \"specialFaces\": {\"sky\": " + std::to_string(c.sky) + ", \"water\": " + std::to_string(c.water) +
+       ", \"slime\": " + std::to_string(c.slime) + ", \"lava\": " + std::to_string(c.lava) +
+       ", \"otherLiquid\": " + std::to_string(c.otherLiquid) + "}";
+  o += ",\n  \"sequences\": [";
+  for (size_t i = 0; i < f.sequences.size(); ++i) {
+    const SequenceSummary& q = f.sequences[i];
+    o += std::string(i ? "," : "") + "\n    {\"name\": " + JsonString(q.name) + ", \"frames\": " +
+         std::to_string(q.frames) + ", \"alternates\": " + std::to_string(q.alternates) +
+         ", \"faces\": " + std::to_string(q.faces) + "}";
+  }
+  o += f.sequences.empty() ? "]" : "\n  ]";
+  o += ",\n  \"models\": {\"count\": " + std::to_string(f.models) + ", \"brush\": [";
+  for (size_t i = 0; i < f.brushModels.size(); ++i) {
+    const BrushModelSummary& m = f.brushModels[i];
+    std::string classes;
+    for (const std::string& name : m.classes) classes += (classes.empty() ? "" : ", ") + JsonString(name);
+    o += std::string(i ? "," : "") + "\n    {\"model\": " + std::to_string(m.model) +
+         ", \"faces\": " + std::to_string(m.faces) + ", \"bounds\": {\"min\": " + JsonPoint(m.bounds) +
+         ", \"max\": " + JsonPoint(m.bounds + 3) + "}, \"classes\": [" + classes +
+         "], \"drawn\": " + (m.drawn ? "true" : "false") + "}";
+  }
+  o += f.brushModels.empty() ? "]" : "\n  ]";
+  o += ", \"byClass\": [";
+  for (size_t i = 0; i < f.byClass.size(); ++i) {
+    o += std::string(i ? ", " : "") + "{\"class\": " + JsonString(f.byClass[i].className) +
+         ", \"models\": " + std::to_string(f.byClass[i].models) + "}";
+  }
+  o += "], \"unnamed\": " + std::to_string(f.unnamedModels) + ", \"unknownKeys\": [";
+  for (size_t i = 0; i < f.unknownKeys.size(); ++i) {
+    const UnknownModelKey& k = f.unknownKeys[i];
+    o += std::string(i ? ", " : "") + "{\"entity\": " + std::to_string(k.entity) + ", \"class\": " +
+         JsonString(k.className) + ", \"model\": " + JsonString(k.key) + "}";
+  }
+  o += "]}";
+}
+
 void AppendSummary(const MapSummary& s, std::string* out) {
   std::string& o = *out;
   o += ",\n  \"bounds\": " + JsonBox(s.bounds);
@@ -150,6 +245,7 @@ void AppendSummary(const MapSummary& s, std::string* out) {
   }
   o += ",\n  \"defaultStart\": {\"position\": " + JsonPoint(s.defaultStart) +
        ", \"openSpace\": " + (s.defaultStartOpen ? "true" : "false") + "}";
+  AppendFeatures(s.features, &o);
   o += ",\n  \"textureWarning\": " +
        (s.textureWarning.empty() ? std::string("null") : JsonString(s.textureWarning));
   o += ",\n  \"textures\": [";

@@ -27,8 +27,8 @@ bool Better(const Candidate& a, const Candidate& b) {
 
 int64_t Width(const CellGrid& grid, int a, int32_t c) { return CellHigh(grid, a, c) - CellLow(grid, a, c); }
 
-// The runs of open cells along every line of cells parallel to each axis,
-// so that scoring a region walks runs instead of cells.
+// The runs of open cells of one class along every line of cells parallel to
+// each axis, so that scoring a region walks runs instead of cells.
 struct OpenRuns {
   // Per axis a: the lines are numbered c * size[b] + j for the cells (j, c)
   // on axes b = a + 1 and c = a + 2; line l's runs are
@@ -46,12 +46,18 @@ OpenRuns FindOpenRuns(const CellGrid& grid) {
       for (cell[b] = 0; cell[b] < grid.size[b]; ++cell[b]) {
         open.first[a].push_back(static_cast<int32_t>(open.runs[a].size()));
         int32_t start = -1;
+        int runClass = 0;
         for (cell[a] = 0; cell[a] <= grid.size[a]; ++cell[a]) {
           bool isOpen = cell[a] < grid.size[a] && CellOpen(grid, cell);
-          if (isOpen && start < 0) start = cell[a];
-          if (!isOpen && start >= 0) {
+          int cellClass = isOpen ? CellClass(grid, CellIndex(grid, cell[0], cell[1], cell[2])) : 0;
+          // A run ends where the open space ends or its class changes.
+          if (start >= 0 && (!isOpen || cellClass != runClass)) {
             open.runs[a].push_back({start, cell[a]});
             start = -1;
+          }
+          if (isOpen && start < 0) {
+            start = cell[a];
+            runClass = cellClass;
           }
         }
       }
@@ -111,10 +117,24 @@ int64_t CellCount(const CellRegion& r) {
   return static_cast<int64_t>(r.hi[0] - r.lo[0]) * (r.hi[1] - r.lo[1]) * (r.hi[2] - r.lo[2]);
 }
 
+// True when every cell of the (open) region holds the same class.
+bool OneClass(const CellGrid& grid, const CellRegion& r) {
+  if (grid.cellClass.empty()) return true;
+  int first = CellClass(grid, CellIndex(grid, r.lo[0], r.lo[1], r.lo[2]));
+  for (int32_t k = r.lo[2]; k < r.hi[2]; ++k) {
+    for (int32_t j = r.lo[1]; j < r.hi[1]; ++j) {
+      for (int32_t i = r.lo[0]; i < r.hi[0]; ++i) {
+        if (CellClass(grid, CellIndex(grid, i, j, k)) != first) return false;
+      }
+    }
+  }
+  return true;
+}
+
 int32_t BuildRegion(const CellGrid& grid, const OpenRuns& open, const CellRegion& region, BspTree* tree) {
   int64_t openCells = OpenCellCount(grid, region.lo, region.hi);
   if (openCells == 0) return ~0;
-  if (openCells == CellCount(region)) {
+  if (openCells == CellCount(region) && OneClass(grid, region)) {
     int32_t leaf = static_cast<int32_t>(tree->leaves.size());
     tree->leaves.push_back(region);
     for (int32_t k = region.lo[2]; k < region.hi[2]; ++k) {

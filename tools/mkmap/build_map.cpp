@@ -1,10 +1,11 @@
-// Runs the builder's stages in order: grid, tree, faces, outlines, light,
-// visibility, textures, entities, records.
+// Runs the builder's stages in order: grid, tree, faces, outlines, the
+// brush models' faces, light, visibility, textures, entities, records.
 #include "tools/mkmap/build_map.h"
 
 #include <algorithm>
 #include <sstream>
 
+#include "tools/mkmap/brush_models.h"
 #include "tools/mkmap/bsp_tree.h"
 #include "tools/mkmap/cell_grid.h"
 #include "tools/mkmap/entities.h"
@@ -17,6 +18,7 @@
 #include "tools/mkmap/portals.h"
 #include "tools/mkmap/surface_axes.h"
 #include "tools/mkmap/texture_lump.h"
+#include "tools/mkmap/texture_names.h"
 #include "tools/mkmap/visibility_flow.h"
 #include "tools/mkmap/visibility_rows.h"
 #include "tools/mkpalette/palette.h"
@@ -39,6 +41,13 @@ bool CheckPoints(const Layout& layout, const CellGrid& grid, std::string* error)
   if (layout.hasStart && !PointInsideOpen(grid, layout.start)) {
     *error = layout.name + ":" + std::to_string(layout.startLine) + ": start at " + PointText(layout.start) +
              " is not inside open space";
+    return false;
+  }
+  for (size_t l = 0; l < layout.liquids.size(); ++l) {
+    if (grid.liquidCells[l] > 0) continue;
+    *error = layout.name + ":" + std::to_string(layout.liquids[l].line) +
+             ": liquid holds no open space; it fills the open space inside its box" +
+             (layout.liquids.size() > 1 ? " (where no later liquid does)" : "");
     return false;
   }
   return true;
@@ -75,25 +84,50 @@ bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, B
   FaceMesh mesh = BuildFaceMesh(grid, tree, &rects);
   if (!CheckMeshLimits(layout, grid, rects, mesh, error)) return false;
 
-  // Textures in lump order: the kinds the faces use, ascending.
+  std::vector<ModelFace> modelFaces = BuildModelFaces(layout);
+
+  // Textures in lump order: the kinds the faces use, with every frame of an
+  // animated set, ascending.
   std::vector<int> kinds;
   for (const FaceRect& rect : rects) kinds.push_back(rect.texture);
+  for (const ModelFace& face : modelFaces) kinds.push_back(face.texture);
   std::sort(kinds.begin(), kinds.end());
   kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+  for (size_t i = 0, used = kinds.size(); i < used; ++i) {
+    for (int kind : TextureKindGroup(kinds[i])) kinds.push_back(kind);
+  }
+  std::sort(kinds.begin(), kinds.end());
+  kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+  // Per face, world faces first: its surface info, light extents and what
+  // the light sees of it.
   std::vector<SurfaceInfo> infos;
   std::vector<LightExtents> extents;
+  std::vector<LitFace> litFaces;
+  auto addFace = [&](int axis, int kind, const std::vector<std::array<float, 3>>& outline) {
+    int32_t texture = static_cast<int32_t>(std::lower_bound(kinds.begin(), kinds.end(), kind) - kinds.begin());
+    infos.push_back(AxisSurfaceInfo(axis, texture));
+    if (!TextureKindLit(kind)) infos.back().flags = SurfaceWithoutLight;
+    extents.push_back(ComputeLightExtents(outline, infos.back()));
+  };
   for (size_t f = 0; f < rects.size(); ++f) {
-    int32_t texture = static_cast<int32_t>(std::lower_bound(kinds.begin(), kinds.end(), rects[f].texture) - kinds.begin());
-    infos.push_back(AxisSurfaceInfo(rects[f].axis, texture));
     std::vector<std::array<float, 3>> outline;
     for (int32_t k = 0; k < mesh.refCount[f]; ++k) {
       int32_t r = mesh.edgeRefs[mesh.firstRef[f] + k];
       const std::array<int32_t, 3>& p = mesh.vertices[r >= 0 ? mesh.edges[r][0] : mesh.edges[-r][1]];
       outline.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
     }
-    extents.push_back(ComputeLightExtents(outline, infos.back()));
+    addFace(rects[f].axis, rects[f].texture, outline);
+    litFaces.push_back(WorldLitFace(grid, rects[f], TextureKindLit(rects[f].texture)));
   }
-  FaceLight light = ComputeFaceLight(layout, grid, rects, extents, infos, options.light, options.threads,
+  for (const ModelFace& face : modelFaces) {
+    std::vector<std::array<float, 3>> outline;
+    for (const std::array<int32_t, 3>& p : ModelFaceOutline(face)) {
+      outline.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+    }
+    addFace(face.axis, face.texture, outline);
+    litFaces.push_back(ModelLitFace(face, TextureKindLit(face.texture)));
+  }
+  FaceLight light = ComputeFaceLight(layout, grid, litFaces, extents, infos, options.light, options.threads,
                                      [&](int64_t done, int64_t total) {
                                        if (options.progress) options.progress("light", done, total);
                                      });
@@ -117,8 +151,12 @@ bool BuildMap(const Layout& layout, const BuildOptions& options, MapData* map, B
     stats->averageVisible = leafCount > 1 ? static_cast<double>(seen) / (leafCount - 1) : 0;
   }
 
-  MapParts parts{&grid, &tree, &rects, &mesh, &infos, &light, &visibility, &rows};
+  std::vector<SurfaceInfo> worldInfos(infos.begin(), infos.begin() + static_cast<std::ptrdiff_t>(rects.size()));
+  MapParts parts{&grid, &tree, &rects, &mesh, &worldInfos, &light, &visibility, &rows};
   if (!AssembleMapRecords(parts, map, error)) return false;
+  std::vector<SurfaceInfo> modelInfos(infos.begin() + static_cast<std::ptrdiff_t>(rects.size()), infos.end());
+  std::vector<int32_t> modelLight(light.offsets.begin() + static_cast<std::ptrdiff_t>(rects.size()), light.offsets.end());
+  if (!AppendBrushModels(layout, modelFaces, modelInfos, modelLight, map, error)) return false;
   map->visibilityData = visibility;
   map->lightData = light.data;
   map->textureData = BuildTextureLump(kinds, options.palette.empty() ? MakePalette() : options.palette);

@@ -21,6 +21,47 @@ int CellsAt(const CellGrid& grid, int a, double x, int32_t cells[2]) {
   return 1;
 }
 
+// The cells [lo, hi) per axis between grid planes min and max, which must
+// be grid planes (or lie beyond the outermost ones).
+void CellRange(const CellGrid& grid, const int32_t min[3], const int32_t max[3], int32_t lo[3], int32_t hi[3]) {
+  for (int a = 0; a < 3; ++a) {
+    const std::vector<int32_t>& p = grid.planes[a];
+    lo[a] = static_cast<int32_t>(std::lower_bound(p.begin(), p.end(), min[a]) - p.begin()) + 1;
+    hi[a] = static_cast<int32_t>(std::lower_bound(p.begin(), p.end(), max[a]) - p.begin()) + 1;
+  }
+}
+
+// Marks the open cells inside each liquid's box with its class, later
+// liquids over earlier ones, and counts each liquid's cells.
+void FillLiquids(const Layout& layout, CellGrid* grid) {
+  grid->cellClass.assign(grid->owner.size(), 0);
+  std::vector<int32_t> which(grid->owner.size(), -1);
+  for (size_t l = 0; l < layout.liquids.size(); ++l) {
+    const LayoutLiquid& liquid = layout.liquids[l];
+    int32_t lo[3], hi[3];
+    CellRange(*grid, liquid.min, liquid.max, lo, hi);
+    for (int a = 0; a < 3; ++a) {
+      // A box beyond the outermost plane covers no bounded cell.
+      lo[a] = std::max(lo[a], 1);
+      hi[a] = std::min(hi[a], grid->size[a] - 1);
+    }
+    for (int32_t k = lo[2]; k < hi[2]; ++k) {
+      for (int32_t j = lo[1]; j < hi[1]; ++j) {
+        for (int32_t i = lo[0]; i < hi[0]; ++i) {
+          int64_t cell = CellIndex(*grid, i, j, k);
+          if (grid->owner[static_cast<size_t>(cell)] < 0) continue;
+          grid->cellClass[static_cast<size_t>(cell)] = static_cast<int8_t>(1 + liquid.kind);
+          which[static_cast<size_t>(cell)] = static_cast<int32_t>(l);
+        }
+      }
+    }
+  }
+  grid->liquidCells.assign(layout.liquids.size(), 0);
+  for (int32_t l : which) {
+    if (l >= 0) ++grid->liquidCells[static_cast<size_t>(l)];
+  }
+}
+
 bool AnyOpen(const CellGrid& grid, const double p[3]) {
   int32_t cells[3][2];
   int counts[3];
@@ -36,7 +77,9 @@ bool AnyOpen(const CellGrid& grid, const double p[3]) {
   return false;
 }
 
-// The sorted planes of one axis: the box faces and the face split lines.
+// The sorted planes of one axis: the box faces, the face split lines and
+// the liquids' faces (those outside the boxes' range are moved to its ends,
+// where all is solid).
 std::vector<int32_t> AxisPlanes(const Layout& layout, int a) {
   std::vector<int32_t> p;
   for (const LayoutBox& box : layout.boxes) {
@@ -47,6 +90,10 @@ std::vector<int32_t> AxisPlanes(const Layout& layout, int a) {
   int32_t high = *std::max_element(p.begin(), p.end());
   int32_t first = static_cast<int32_t>(std::floor(static_cast<double>(low) / FaceSplitSpacing)) + 1;
   for (int32_t m = first * FaceSplitSpacing; m < high; m += FaceSplitSpacing) p.push_back(m);
+  for (const LayoutLiquid& liquid : layout.liquids) {
+    p.push_back(std::clamp(liquid.min[a], low, high));
+    p.push_back(std::clamp(liquid.max[a], low, high));
+  }
   std::sort(p.begin(), p.end());
   p.erase(std::unique(p.begin(), p.end()), p.end());
   return p;
@@ -71,17 +118,14 @@ CellGrid BuildCellGrid(const Layout& layout) {
   for (size_t b = 0; b < layout.boxes.size(); ++b) {
     const LayoutBox& box = layout.boxes[b];
     int32_t lo[3], hi[3];
-    for (int a = 0; a < 3; ++a) {
-      const std::vector<int32_t>& p = grid.planes[a];
-      lo[a] = static_cast<int32_t>(std::lower_bound(p.begin(), p.end(), box.min[a]) - p.begin()) + 1;
-      hi[a] = static_cast<int32_t>(std::lower_bound(p.begin(), p.end(), box.max[a]) - p.begin()) + 1;
-    }
+    CellRange(grid, box.min, box.max, lo, hi);
     for (int32_t k = lo[2]; k < hi[2]; ++k) {
       for (int32_t j = lo[1]; j < hi[1]; ++j) {
         for (int32_t i = lo[0]; i < hi[0]; ++i) grid.owner[CellIndex(grid, i, j, k)] = static_cast<int32_t>(b);
       }
     }
   }
+  if (!layout.liquids.empty()) FillLiquids(layout, &grid);
   int32_t sx = grid.size[0] + 1, sy = grid.size[1] + 1, sz = grid.size[2] + 1;
   grid.openPrefix.assign(static_cast<size_t>(sx) * sy * sz, 0);
   auto at = [&](int32_t i, int32_t j, int32_t k) -> int32_t& {

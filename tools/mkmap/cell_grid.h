@@ -1,7 +1,8 @@
-// The open space of a layout as a rectilinear grid of cells: every box
-// coordinate (and every multiple of the face split spacing inside the map)
-// is a grid plane on its axis, so each cell is either wholly open or wholly
-// solid. One layer of unbounded solid cells surrounds the grid.
+// The open space of a layout as a rectilinear grid of cells: every box and
+// liquid coordinate (and every multiple of the face split spacing inside the
+// map) is a grid plane on its axis, so each cell is either wholly open or
+// wholly solid, and wholly liquid or not. One layer of unbounded solid cells
+// surrounds the grid.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,18 @@ struct CellGrid {
   std::vector<int32_t> owner;
   // Inclusive prefix counts of open cells, (size + 1) per axis.
   std::vector<int32_t> openPrefix;
+  // Only when the layout has liquids: per cell 0 for empty (and solid)
+  // cells, 1 + LiquidKind for open cells inside a liquid's box (the last
+  // one); and per liquid statement the open cells it made liquid.
+  std::vector<int8_t> cellClass;
+  std::vector<int64_t> liquidCells;
 };
+
+// What fills an open cell: 0 nothing, 1 + LiquidKind a liquid. Faces lie
+// where open space meets solid space or another class.
+inline int CellClass(const CellGrid& grid, int64_t index) {
+  return grid.cellClass.empty() ? 0 : grid.cellClass[static_cast<size_t>(index)];
+}
 
 // The largest grid the builder takes on (about 12 bytes per cell).
 inline constexpr int64_t MaxGridCells = int64_t{1} << 24;

@@ -25,6 +25,12 @@ std::vector<uint8_t> BuildEntityText(const Layout& layout, const double start[3]
     text << "{\n\"classname\" \"light\"\n\"origin\" \"" << Point(light.position) << "\"\n\"light\" \""
          << light.intensity << "\"\n}\n";
   }
+  for (size_t m = 0; m < layout.models.size(); ++m) {
+    const LayoutModel& model = layout.models[m];
+    text << "{\n\"classname\" \"" << model.className << "\"\n\"model\" \"*" << m + 1 << "\"\n";
+    if (!model.angle.empty()) text << "\"angle\" \"" << model.angle << "\"\n";
+    text << "}\n";
+  }
   std::string s = text.str();
   std::vector<uint8_t> bytes(s.begin(), s.end());
   bytes.push_back(0);

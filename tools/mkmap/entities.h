@@ -1,4 +1,5 @@
-// The entity text of lump 0: worldspawn, the player start and the lights.
+// The entity text of lump 0: worldspawn, the player start, the lights and
+// one entity per brush model ("model" "*N").
 #pragma once
 
 #include <cstdint>

@@ -14,24 +14,10 @@ using Point = std::array<int32_t, 3>;
 // to the sorted coordinates along the direction.
 using LineIndex = std::map<std::tuple<int, int32_t, int32_t>, std::vector<int32_t>>;
 
-Point Corner(const FaceRect& rect, int32_t u, int32_t v) {
-  Point p;
-  p[rect.axis] = rect.position;
-  p[FaceAxisU(rect.axis)] = u;
-  p[FaceAxisV(rect.axis)] = v;
-  return p;
-}
-
-// The four corners, clockwise as seen from the open side: from the front of
-// a +axis plane, (u, v) axes are right-handed, so u0v0 -> u0v1 -> u1v1 -> u1v0
-// turns clockwise.
 std::array<Point, 4> Corners(const CellGrid& grid, const FaceRect& rect) {
   int32_t min[2], max[2];
   FaceWorldRect(grid, rect, min, max);
-  std::array<Point, 4> c = {Corner(rect, min[0], min[1]), Corner(rect, min[0], max[1]),
-                            Corner(rect, max[0], max[1]), Corner(rect, max[0], min[1])};
-  if (rect.side == 1) std::swap(c[1], c[3]);
-  return c;
+  return ClockwiseCorners(rect.axis, rect.position, rect.side, min, max);
 }
 
 std::tuple<int, int32_t, int32_t> LineKey(int direction, const Point& p) {
@@ -88,6 +74,23 @@ FaceRect SplitRect(const CellGrid& grid, const BspTree& tree, FaceRect* rect) {
   return second;
 }
 }  // namespace
+
+std::array<std::array<int32_t, 3>, 4> ClockwiseCorners(int axis, int32_t position, int side, const int32_t min[2],
+                                                       const int32_t max[2]) {
+  auto corner = [&](int32_t u, int32_t v) {
+    Point p;
+    p[axis] = position;
+    p[FaceAxisU(axis)] = u;
+    p[FaceAxisV(axis)] = v;
+    return p;
+  };
+  // From the front of a +axis plane, (u, v) axes are right-handed, so
+  // u0v0 -> u0v1 -> u1v1 -> u1v0 turns clockwise.
+  std::array<Point, 4> c = {corner(min[0], min[1]), corner(min[0], max[1]), corner(max[0], max[1]),
+                            corner(max[0], min[1])};
+  if (side == 1) std::swap(c[1], c[3]);
+  return c;
+}
 
 FaceMesh BuildFaceMesh(const CellGrid& grid, const BspTree& tree, std::vector<FaceRect>* rects) {
   std::vector<std::vector<Point>> outlines;

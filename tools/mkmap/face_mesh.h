@@ -22,6 +22,12 @@ struct FaceMesh {
 
 inline constexpr int MaxOutlinePoints = 32;
 
+// The four corners of an axis-aligned rectangle on the plane axis = position
+// (min and max on axes FaceAxisU and FaceAxisV), clockwise as seen from
+// `side` (0: the front, +axis; 1: the back).
+std::array<std::array<int32_t, 3>, 4> ClockwiseCorners(int axis, int32_t position, int side, const int32_t min[2],
+                                                       const int32_t max[2]);
+
 // Splits the rectangles whose outline would exceed MaxOutlinePoints (the
 // pieces stay in place, so faces remain grouped by node), then builds the
 // outlines of all of them.

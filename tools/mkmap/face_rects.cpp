@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tools/mkmap/layout.h"
+#include "tools/mkmap/texture_names.h"
 
 namespace {
 // The cell on the open side of a face piece at cross-section cell (j, k).
@@ -12,6 +13,14 @@ void OpenCell(const FaceRect& rect, int32_t j, int32_t k, int32_t cell[3]) {
   cell[rect.axis] = rect.side == 0 ? rect.split : rect.split - 1;
   cell[FaceAxisU(rect.axis)] = j;
   cell[FaceAxisV(rect.axis)] = k;
+}
+
+// The texture of a liquid surface seen from a cell of class `own` towards
+// one of class `other` (different classes, one of them a liquid): the
+// liquid beyond it, or the one the viewer is in.
+int LiquidSurfaceTexture(int own, int other) {
+  int liquid = other != 0 ? other : own;
+  return WaterTexture + liquid - 1;
 }
 
 // Marks, per cross-section cell of the node, the texture + 1 of a boundary
@@ -30,8 +39,17 @@ std::vector<int> BoundaryMask(const CellGrid& grid, const Layout& layout, const 
       front[c] = back[c] = node.region.lo[c] + k;
       const int32_t* open = side == 0 ? front : back;
       const int32_t* solid = side == 0 ? back : front;
-      if (!CellOpen(grid, open) || CellOpen(grid, solid)) continue;
-      int32_t owner = grid.owner[CellIndex(grid, open[0], open[1], open[2])];
+      if (!CellOpen(grid, open)) continue;
+      int64_t openIndex = CellIndex(grid, open[0], open[1], open[2]);
+      if (CellOpen(grid, solid)) {
+        // Open on both sides: a liquid's surface when the classes differ,
+        // with a face for each side.
+        int own = CellClass(grid, openIndex);
+        int other = CellClass(grid, CellIndex(grid, solid[0], solid[1], solid[2]));
+        if (own != other) mask[static_cast<size_t>(k) * nb + j] = LiquidSurfaceTexture(own, other) + 1;
+        continue;
+      }
+      int32_t owner = grid.owner[static_cast<size_t>(openIndex)];
       int surface = a != 2 ? SurfaceWall : (side == 0 ? SurfaceFloor : SurfaceCeiling);
       mask[static_cast<size_t>(k) * nb + j] = layout.boxes[static_cast<size_t>(owner)].textures[surface] + 1;
     }

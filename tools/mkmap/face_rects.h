@@ -1,6 +1,7 @@
 // The faces of the map as rectangles of grid cells on their nodes' planes:
-// every piece of boundary between an open and a solid cell belongs to the
-// node whose plane separates the two cells, and the pieces of one node, side
+// every piece of boundary between an open and a solid cell, and each side of
+// a liquid's surface (between open cells of different classes), belongs to
+// the node whose plane separates the two cells, and the pieces of one node, side
 // and texture are merged into rectangles that never cross a face split line.
 #pragma once
 

@@ -1,7 +1,9 @@
-// The layout of a map: boxes of open space, point lights, the ambient level
-// and the player start, as read from a layout file.
+// The layout of a map: boxes of open space, pools of liquid, brush models
+// (doors, walls, triggers), point lights, the ambient level and the player
+// start, as read from a layout file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@ enum SurfaceKind : int { SurfaceFloor = 0, SurfaceWall = 1, SurfaceCeiling = 2 }
 // box of the map, with its margin, fits the file's 16-bit fields.
 inline constexpr int32_t LayoutCoordinateLimit = 16384;
 inline constexpr double LightIntensityLimit = 10000;
+
+// Doors, walls and triggers: with the world, a map holds at most 256 models.
+inline constexpr size_t MaxBrushModels = 255;
 
 struct LayoutBox {
   int32_t min[3];
@@ -27,9 +32,38 @@ struct LayoutLight {
   int line;
 };
 
+// Liquids by the contents their leaves get in the map.
+enum LiquidKind : int { LiquidWater = 0, LiquidSlime = 1, LiquidLava = 2 };
+inline constexpr int LiquidKindCount = 3;
+
+// The open space inside the box is liquid (the last liquid statement wins
+// where two overlap).
+struct LayoutLiquid {
+  int32_t min[3];
+  int32_t max[3];
+  int kind;  // LiquidKind
+  int line;
+};
+
+enum ModelKind : int { ModelDoor = 0, ModelWall = 1, ModelTrigger = 2 };
+
+// A solid box that is a brush model of its own, named by one entity: a door
+// (func_door), a wall (func_wall) or a trigger volume (trigger_CLASS).
+struct LayoutModel {
+  int32_t min[3];
+  int32_t max[3];
+  int kind;         // ModelKind
+  int texture;      // texture kind of all its faces
+  std::string className;
+  std::string angle;  // a door's "angle" key as written into the map, "" for none
+  int line;
+};
+
 struct Layout {
   std::string name;  // the file name, for messages and the map's message key
   std::vector<LayoutBox> boxes;
+  std::vector<LayoutLiquid> liquids;
+  std::vector<LayoutModel> models;  // model 1, 2, ... in file order
   std::vector<LayoutLight> lights;
   int ambient = 20;
   int ambientLine = 0;  // 0: not given

@@ -109,6 +109,16 @@ std::vector<std::string> LayoutWarnings(const Layout& layout, const CellGrid& gr
                        ": the map will be nearly black; add a light line or raise the ambient to " +
                        std::to_string(DarkAmbientLevel) + " or more");
   }
+  for (const LayoutModel& model : layout.models) {
+    double middle[3];
+    for (int a = 0; a < 3; ++a) middle[a] = 0.5 * (model.min[a] + model.max[a]);
+    if (!SegmentOpen(grid, middle, middle)) {
+      const char* what = model.kind == ModelDoor ? "door" : model.kind == ModelWall ? "wall" : "trigger";
+      warnings.push_back(Where(layout, model.line) + ": warning: this " + what +
+                         "'s middle is in solid space; a brush model belongs in open space, where it can be seen and "
+                         "reached");
+    }
+  }
   const double viewerStart[3] = {500, 240, 100};
   if (!PointInsideOpen(grid, viewerStart)) {
     std::string text = ": warning: the viewer's default start (500, 240, 100) is in solid space, where "

@@ -1,6 +1,7 @@
 // Warnings about layouts that build but are probably not what was meant:
 // open space in parts that do not touch, a map with no light that would be
-// nearly black, and a viewer start point in solid space.
+// nearly black, a brush model in solid space and a viewer start point in
+// solid space.
 #pragma once
 
 #include <string>

@@ -23,7 +23,7 @@ void AxisOf(const float axis[3], int* index, double* sign) {
 
 // True when the light's position is on the face's open side and within its
 // reach of the face's rectangle.
-bool LightReaches(const LayoutLight& light, const FaceRect& rect, const int32_t min[2], const int32_t max[2]) {
+bool LightReaches(const LayoutLight& light, const LitFace& rect, const int32_t min[2], const int32_t max[2]) {
   double offset = light.position[rect.axis] - rect.position;
   if (rect.side == 1) offset = -offset;
   if (offset <= 0) return false;
@@ -38,7 +38,7 @@ bool LightReaches(const LayoutLight& light, const FaceRect& rect, const int32_t 
 }
 
 uint8_t SampleLevel(const Layout& layout, const CellGrid& grid, const std::vector<const LayoutLight*>& lights,
-                    const FaceRect& rect, const double point[3]) {
+                    const LitFace& rect, const double point[3]) {
   double normal = rect.side == 0 ? 1 : -1;
   double total = 0;
   for (const LayoutLight* light : lights) {
@@ -60,7 +60,13 @@ uint8_t SampleLevel(const Layout& layout, const CellGrid& grid, const std::vecto
 }
 }  // namespace
 
-FaceLight ComputeFaceLight(const Layout& layout, const CellGrid& grid, const std::vector<FaceRect>& rects,
+LitFace WorldLitFace(const CellGrid& grid, const FaceRect& rect, bool lit) {
+  LitFace face{rect.axis, rect.position, rect.side, {0, 0}, {0, 0}, lit};
+  FaceWorldRect(grid, rect, face.min, face.max);
+  return face;
+}
+
+FaceLight ComputeFaceLight(const Layout& layout, const CellGrid& grid, const std::vector<LitFace>& rects,
                            const std::vector<LightExtents>& extents, const std::vector<SurfaceInfo>& infos,
                            bool traceLights, int threads,
                            const std::function<void(int64_t done, int64_t total)>& progress) {
@@ -68,7 +74,12 @@ FaceLight ComputeFaceLight(const Layout& layout, const CellGrid& grid, const std
   // sizes alone, so the faces can be lit in any order.
   FaceLight light;
   size_t size = 0;
-  for (const LightExtents& e : extents) {
+  for (size_t f = 0; f < extents.size(); ++f) {
+    if (!rects[f].lit) {
+      light.offsets.push_back(-1);
+      continue;
+    }
+    const LightExtents& e = extents[f];
     light.offsets.push_back(static_cast<int32_t>(size));
     size += (static_cast<size_t>(SampleColumns(e)) * SampleRows(e) + 3) / 4 * 4;
   }
@@ -77,15 +88,17 @@ FaceLight ComputeFaceLight(const Layout& layout, const CellGrid& grid, const std
   std::atomic<int64_t> done{0};
   auto work = [&](bool reports) {
     for (size_t f = nextFace++; f < rects.size(); f = nextFace++) {
-      const FaceRect& rect = rects[f];
+      const LitFace& rect = rects[f];
       const LightExtents& e = extents[f];
       int32_t columns = SampleColumns(e), rows = SampleRows(e);
-      uint8_t* out = light.data.data() + light.offsets[f];
-      if (!traceLights) {
+      uint8_t* out = rect.lit ? light.data.data() + light.offsets[f] : nullptr;
+      if (!rect.lit) {
+        // No samples to make.
+      } else if (!traceLights) {
         std::fill(out, out + static_cast<size_t>(columns) * rows, FlatLightLevel);
       } else {
-        int32_t min[2], max[2];
-        FaceWorldRect(grid, rect, min, max);
+        const int32_t* min = rect.min;
+        const int32_t* max = rect.max;
         std::vector<const LayoutLight*> lights;
         for (const LayoutLight& l : layout.lights) {
           if (LightReaches(l, rect, min, max)) lights.push_back(&l);

@@ -12,7 +12,7 @@
 #include "common/output_file.h"
 #include "map/map_writer.h"
 #include "tools/mkmap/build_map.h"
-#include "tools/mkmap/progress_line.h"
+#include "common/progress_line.h"
 #include "tools/mkmap/texture_names.h"
 #include "tools/mkpalette/palette.h"
 
@@ -22,14 +22,36 @@ const char* const program = "vantry-mkmap";
 // Layouts are a few lines per room; anything this large is not one.
 constexpr size_t MaxLayoutBytes = size_t{64} << 20;
 
+// Text broken at spaces into lines of at most 78 characters, the later
+// ones indented.
+std::string Wrapped(const std::string& text) {
+  std::string out, line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > 78) {
+      out += line + "\n";
+      line = "  ";
+    }
+    line += (line.empty() || line == "  " ? "" : " ") + word;
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out + line + "\n";
+}
+
 std::string AboutText() {
   return "Builds a map from a layout of axis-aligned boxes of open space; everything\n"
          "else is solid. Layout lines ('#' starts a comment):\n"
          "  box X0 Y0 Z0 X1 Y1 Z1 [floor=NAME] [wall=NAME] [ceiling=NAME]\n"
+         "  liquid X0 Y0 Z0 X1 Y1 Z1 water|slime|lava   the open space in the box is liquid\n"
+         "  door X0 Y0 Z0 X1 Y1 Z1 [texture=NAME] [angle=DEGREES|up|down]\n"
+         "  wall X0 Y0 Z0 X1 Y1 Z1 [texture=NAME]       a solid box that is a model (func_wall)\n"
+         "  trigger X0 Y0 Z0 X1 Y1 Z1 [class=NAME]      an invisible trigger_NAME volume\n"
          "  light X Y Z INTENSITY     a point light; it reaches INTENSITY units\n"
          "  ambient LEVEL             the lowest light sample, 0..255 (default 20)\n"
          "  start X Y Z               the player start written into the map\n"
-         "Textures: " + TextureKindList() + ".\n";
+         + Wrapped("Textures: " + TextureKindList() + ".");
 }
 
 bool ReadPalette(const std::string& path, std::vector<uint8_t>* palette, std::string* error) {
@@ -87,7 +109,7 @@ int main(int argc, char** argv) {
        [&](std::string_view value, std::string* error) {
          long n = 0;
          if (!ParseWholeNumber(value, 1, 1024, &n)) {
-           *error = "--jobs needs a whole number 1..1024, not '" + std::string(value) + "'";
+           *error = "--jobs needs a whole number 1..1024, not '" + ShownValue(value) + "'";
            return false;
          }
          options.threads = static_cast<int>(n);

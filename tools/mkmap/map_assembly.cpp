@@ -129,7 +129,15 @@ bool AssembleMapRecords(const MapParts& parts, MapData* map, std::string* error)
   std::vector<Box> leafBoxes(leafCount, Box{{0, 0, 0}, {0, 0, 0}});
   for (size_t l = 0; l < leafCount; ++l) {
     MapLeaf leaf{};
-    leaf.contents = l == 0 ? -2 : -1;
+    if (l == 0) {
+      leaf.contents = ContentsSolid;
+    } else {
+      // Leaves are boxes of cells of one class: empty, or a liquid
+      // (ContentsWater, ContentsSlime, ContentsLava in LiquidKind order).
+      const CellRegion& r = tree.leaves[l];
+      int cellClass = CellClass(*parts.grid, CellIndex(*parts.grid, r.lo[0], r.lo[1], r.lo[2]));
+      leaf.contents = cellClass == 0 ? ContentsEmpty : ContentsWater - (cellClass - 1);
+    }
     leaf.visibilityOffset = parts.visibility->empty() || l == 0 ? -1 : (*parts.visibilityRows)[l];
     if (l != 0) {
       Box& box = leafBoxes[l];

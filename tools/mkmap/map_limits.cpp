@@ -2,6 +2,7 @@
 // the box at which the running count in file order passes it.
 #include "tools/mkmap/map_limits.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -61,6 +62,12 @@ const char* const faceHint = "; faces are cut into pieces of at most 240 units";
 
 bool CheckGridSize(const Layout& layout, std::string* error) {
   AxisPlaneCount axes[3];
+  auto tooLarge = [&](int line, const char* what) {
+    *error = layout.name + ":" + std::to_string(line) + ": the layout is too large to build: its boxes make " +
+             std::to_string(GridCellCount(layout)) + " grid cells, more than " + std::to_string(MaxGridCells) +
+             ", from this " + what + " on; use fewer distinct box coordinates";
+    return false;
+  };
   for (const LayoutBox& box : layout.boxes) {
     int64_t cells = 1;
     for (int a = 0; a < 3; ++a) {
@@ -68,12 +75,18 @@ bool CheckGridSize(const Layout& layout, std::string* error) {
       axes[a].Add(box.max[a]);
       cells *= axes[a].Planes() + 1;
     }
-    if (cells > MaxGridCells) {
-      *error = layout.name + ":" + std::to_string(box.line) + ": the layout is too large to build: its boxes make " +
-               std::to_string(GridCellCount(layout)) + " grid cells, more than " + std::to_string(MaxGridCells) +
-               ", from this box on; use fewer distinct box coordinates";
-      return false;
+    if (cells > MaxGridCells) return tooLarge(box.line, "box");
+  }
+  // Liquid coordinates beyond the boxes are moved to their outermost planes.
+  for (const LayoutLiquid& liquid : layout.liquids) {
+    int64_t cells = 1;
+    for (int a = 0; a < 3; ++a) {
+      int32_t low = *axes[a].coordinates.begin(), high = *axes[a].coordinates.rbegin();
+      axes[a].Add(std::clamp(liquid.min[a], low, high));
+      axes[a].Add(std::clamp(liquid.max[a], low, high));
+      cells *= axes[a].Planes() + 1;
     }
+    if (cells > MaxGridCells) return tooLarge(liquid.line, "liquid");
   }
   return true;
 }

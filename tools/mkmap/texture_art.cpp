@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "tools/mkmap/texture_names.h"
 
@@ -195,9 +196,123 @@ RgbImage Marble() {
   }
   return image;
 }
+// The sky: on the right the far layer, a deep blue with soft bands of
+// haze; on the left the near layer, drifting clouds with clear sky (index 0)
+// between them. Each half tiles on its own 128 x 128 square.
+RgbImage Sky() {
+  RgbImage image = Blank(256, 128);
+  image.seeThrough.assign(256 * 128, 0);
+  RgbImage square = Blank(128, 128);
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      double haze = Fractal(square, x, y, 32, 91);
+      Put(&image, 128 + x, y, 40 + 70 * haze, 70 + 80 * haze, 150 + 80 * haze);
+      double cloud = 0.6 * Noise(x, y, 32, 4, 4, 93) + 0.4 * Noise(x, y, 16, 8, 8, 94);
+      if (cloud < 0.55) {
+        image.seeThrough[static_cast<size_t>(y) * 256 + x] = 1;
+        continue;
+      }
+      double shade = 0.7 + 0.3 * std::min(1.0, (cloud - 0.55) * 4);
+      Put(&image, x, y, 235 * shade, 235 * shade, 240 * shade);
+    }
+  }
+  return image;
+}
+
+// Liquids: ripples of two tones that tile over 64 x 64.
+RgbImage Liquid(uint32_t seed, const double dark[3], const double bright[3]) {
+  RgbImage image = Blank(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      double n = Fractal(image, x, y, 16, seed);
+      double wave = 0.5 + 0.5 * std::sin((x + 2 * n * 16) * 3.14159265 / 16) * std::sin((y + n * 16) * 3.14159265 / 32);
+      double t = std::clamp(0.6 * n + 0.4 * wave, 0.0, 1.0);
+      Put(&image, x, y, dark[0] + (bright[0] - dark[0]) * t, dark[1] + (bright[1] - dark[1]) * t,
+          dark[2] + (bright[2] - dark[2]) * t);
+    }
+  }
+  return image;
+}
+
+// Diagonal warning stripes: a face that shows it is a trigger drawn by
+// mistake.
+RgbImage Trigger() {
+  RgbImage image = Blank(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      bool stripe = ((x + y) / 8) % 2 == 0;
+      if (stripe) {
+        Put(&image, x, y, 235, 140, 45);
+      } else {
+        Put(&image, x, y, 30, 30, 30);
+      }
+    }
+  }
+  return image;
+}
+
+// A metal panel with a row of four lamps. Frame k of the sequence lights
+// lamp k in green; the alternate frames show every lamp red, on (+a) and
+// off (+b).
+RgbImage Panel(bool alternate, int frame) {
+  RgbImage image = Metal();
+  for (int lamp = 0; lamp < 4; ++lamp) {
+    int cx = 8 + 16 * lamp, cy = 32;
+    bool on = alternate ? frame == 0 : lamp == frame;
+    for (int y = cy - 6; y <= cy + 6; ++y) {
+      for (int x = cx - 6; x <= cx + 6; ++x) {
+        int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        if (d > 36) continue;
+        double glow = on ? 1.0 - 0.4 * d / 36.0 : 0.35;
+        if (d > 25) {
+          Put(&image, x, y, 40, 40, 44);
+        } else if (alternate) {
+          Put(&image, x, y, 225 * glow, 44 * glow, 38 * glow);
+        } else {
+          Put(&image, x, y, 72 * glow, 220 * glow, 72 * glow);
+        }
+      }
+    }
+  }
+  return image;
+}
+
+// Chevrons on a dark band that move along s by a tenth of the texture per
+// frame: green ones to +s in the sequence, red ones to -s in the alternate.
+RgbImage Arrows(bool alternate, int frame) {
+  RgbImage image = Blank(64, 64);
+  int shift = static_cast<int>(std::lround(frame * 6.4));
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      int along = alternate ? (x + shift) % 64 : (x - shift + 64) % 64;
+      int across = std::abs(y - 32);
+      // A chevron pointing to +s (or -s in the alternate set): its arms
+      // run back from the tip at 45 degrees.
+      int tip = alternate ? 64 - along : along;
+      int arm = (tip + across) % 32;
+      bool chevron = across < 24 && arm >= 20 && arm < 30;
+      double n = 0.85 + 0.15 * Random(x, y, 101);
+      if (across >= 26) {
+        Put(&image, x, y, 120 * n, 130 * n, 145 * n);
+      } else if (chevron) {
+        if (alternate) {
+          Put(&image, x, y, 225 * n, 44 * n, 38 * n);
+        } else {
+          Put(&image, x, y, 72 * n, 220 * n, 72 * n);
+        }
+      } else {
+        Put(&image, x, y, 24 * n, 24 * n, 28 * n);
+      }
+    }
+  }
+  return image;
+}
 }  // namespace
 
 RgbImage DrawTexture(int kind) {
+  static const double waterDark[3] = {20, 50, 110}, waterBright[3] = {60, 150, 200};
+  static const double slimeDark[3] = {30, 80, 20}, slimeBright[3] = {110, 200, 60};
+  static const double lavaDark[3] = {120, 20, 10}, lavaBright[3] = {250, 170, 50};
   switch (kind) {
     case 0: return Brick();
     case 1: return Stone();
@@ -206,6 +321,16 @@ RgbImage DrawTexture(int kind) {
     case 4: return Grate();
     case 5: return Metal();
     case 6: return Concrete();
-    default: return Marble();
+    case 7: return Marble();
+    case SkyTexture: return Sky();
+    case WaterTexture: return Liquid(111, waterDark, waterBright);
+    case SlimeTexture: return Liquid(121, slimeDark, slimeBright);
+    case LavaTexture: return Liquid(131, lavaDark, lavaBright);
+    case TriggerTexture: return Trigger();
+    default: break;
   }
+  int set = 0, frame = 0;
+  bool alternate = false;
+  AnimatedFrameOf(kind, &set, &alternate, &frame);
+  return set == 0 ? Panel(alternate, frame) : Arrows(alternate, frame);
 }

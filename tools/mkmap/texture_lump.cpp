@@ -18,28 +18,41 @@ void AppendU32(std::vector<uint8_t>* bytes, uint32_t value) {
 // Colours already matched to the palette: textures repeat few colours.
 using NearestCache = std::unordered_map<uint32_t, uint8_t>;
 
-// The palette indices of one mip level.
+// The palette indices of one mip level. In a texture with see-through
+// texels, a block of the level is see-through when more than half of its
+// texels are, and otherwise the average of its other texels.
 std::vector<uint8_t> MipLevel(const RgbImage& image, int level, const std::vector<uint8_t>& palette,
                               NearestCache* nearest) {
   int n = 1 << level;
   int width = image.width >> level, height = image.height >> level;
+  bool masked = !image.seeThrough.empty();
   std::vector<uint8_t> texels;
   texels.reserve(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       int sum[3] = {0, 0, 0};
+      int count = 0;
       for (int dy = 0; dy < n; ++dy) {
         for (int dx = 0; dx < n; ++dx) {
-          const uint8_t* p = &image.rgb[3 * (static_cast<size_t>(y * n + dy) * image.width + (x * n + dx))];
+          size_t at = static_cast<size_t>(y * n + dy) * image.width + (x * n + dx);
+          if (masked && image.seeThrough[at]) continue;
+          const uint8_t* p = &image.rgb[3 * at];
           for (int c = 0; c < 3; ++c) sum[c] += p[c];
+          ++count;
         }
       }
-      int count = n * n;
+      if (masked && 2 * count < n * n) {
+        texels.push_back(0);
+        continue;
+      }
       int rgb[3];
       for (int c = 0; c < 3; ++c) rgb[c] = (sum[c] + count / 2) / count;
-      uint32_t key = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+      uint32_t key = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]) | (masked ? 1u << 24 : 0u);
       auto [it, inserted] = nearest->emplace(key, 0);
-      if (inserted) it->second = static_cast<uint8_t>(NearestPaletteIndex(palette, rgb[0], rgb[1], rgb[2]));
+      if (inserted) {
+        it->second = static_cast<uint8_t>(masked ? NearestPaletteIndex(palette, rgb[0], rgb[1], rgb[2], 1)
+                                                 : NearestPaletteIndex(palette, rgb[0], rgb[1], rgb[2]));
+      }
       texels.push_back(it->second);
     }
   }

@@ -1,8 +1,9 @@
 // vantry-mkpalette: writes the project's palette.lmp and colormap.lmp into a
 // folder.
+#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/command_line.h"
@@ -28,18 +29,19 @@ int main(int argc, char** argv) {
   const std::string& folder = operands[0];
   // An empty name would put the files in the current folder.
   if (folder.empty()) return Refused(program, "cannot write into '': the folder name is empty");
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (!ec && !std::filesystem::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) return Refused(program, "cannot make the folder " + folder + ": " + ec.message());
+  // Both files appear, or neither and no folder made for them.
+  OutputSet outputs;
+  std::string error;
+  if (!outputs.MakeFolder(folder, &error)) return Refused(program, "cannot make the folder " + folder + ": " + error);
   std::vector<uint8_t> palette = MakePalette();
   std::vector<uint8_t> colourMap = MakeColourMap(palette);
-  std::string error;
-  if (!WriteWholeFile((std::filesystem::path(folder) / "palette.lmp").string(), palette.data(), palette.size(),
-                      &error) ||
-      !WriteWholeFile((std::filesystem::path(folder) / "colormap.lmp").string(), colourMap.data(),
-                      colourMap.size(), &error)) {
-    return Refused(program, error);
+  for (const auto& [name, bytes] : {std::pair{"palette.lmp", &palette}, std::pair{"colormap.lmp", &colourMap}}) {
+    OutputFile* file = outputs.Open((std::filesystem::path(folder) / name).string(), &error);
+    if (file == nullptr) return Refused(program, error);
+    // A short write leaves the stream's error set; Finish reports it.
+    std::fwrite(bytes->data(), 1, bytes->size(), file->Stream());
+    if (!file->Finish(&error)) return Refused(program, error);
   }
+  if (!outputs.Place(&error)) return Refused(program, error);
   return 0;
 }

@@ -57,10 +57,10 @@ std::vector<uint8_t> MakePalette() {
   return palette;
 }
 
-int NearestPaletteIndex(const std::vector<uint8_t>& palette, int r, int g, int b) {
-  int best = 0;
+int NearestPaletteIndex(const std::vector<uint8_t>& palette, int r, int g, int b, int first) {
+  int best = first;
   long bestDistance = -1;
-  for (int i = 0; i < 256; ++i) {
+  for (int i = first; i < 256; ++i) {
     long dr = palette[3 * i] - r;
     long dg = palette[3 * i + 1] - g;
     long db = palette[3 * i + 2] - b;

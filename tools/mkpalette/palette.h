@@ -15,8 +15,9 @@ inline constexpr int ColourMapBytes = ColourMapRows * 256;
 std::vector<uint8_t> MakePalette();
 
 // The palette index nearest to (r, g, b) by squared RGB distance; the lowest
-// index wins a tie.
-int NearestPaletteIndex(const std::vector<uint8_t>& palette, int r, int g, int b);
+// index wins a tie. Indices below `first` are not chosen (1 keeps index 0
+// free to mean see-through).
+int NearestPaletteIndex(const std::vector<uint8_t>& palette, int r, int g, int b, int first = 0);
 
 // 64 rows of 256: row r, column j is the entry nearest to colour j scaled by
 // (63 - r) / 32, each channel rounded and clamped to 255. Row 0 is the

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/output_file.h"
 #include "platform/headless.h"
@@ -29,19 +30,31 @@ struct Output {
   bool overwrite = false;
   int digits = 4;
   std::unique_ptr<GifWriter> gifWriter;
+  // The frames written so far, with the folders made for them: placed
+  // together once the flight has ended, or removed.
+  OutputSet frames;
+  std::vector<std::string> stale;  // earlier frames --overwrite removes once the new ones are placed
   std::string failure;  // the first write error; the flight stops there
 };
 
-// A fatal report ends the process with exit(): an unfinished GIF must not
-// stay behind as a temporary file.
-GifWriter* unfinishedGif = nullptr;
-void DiscardUnfinishedGif() {
-  if (unfinishedGif != nullptr) unfinishedGif->Discard();
+// A fatal report ends the process with exit(): an unfinished GIF or set of
+// frames must not stay behind as temporary files.
+Output* unfinished = nullptr;
+void DiscardUnfinished() {
+  if (unfinished == nullptr) return;
+  if (unfinished->gifWriter) unfinished->gifWriter->Discard();
+  unfinished->frames.Discard();
+}
+
+std::string FramePath(const Output& out, const std::string& name) {
+  return (std::filesystem::path(out.out) / name).string();
 }
 
 // Before the run: "" when the folder can take a new set of frames, else
-// why not. Nothing is changed yet.
-std::string CheckFolder(const Output& out) {
+// why not; with --overwrite, *out.stale gets the earlier frames to remove.
+// Nothing is changed yet. An input is never replaced or removed, and only
+// regular files of the chosen format whose numbers the flight writes are.
+std::string CheckFolder(Output& out, const RunOptions& run, int frames) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::file_status link = fs::symlink_status(out.out, ec);
@@ -59,19 +72,22 @@ std::string CheckFolder(const Output& out) {
            (old.size() > 1 ? " ... " + old.back() : "") +
            "); give --overwrite to replace them, or another --out";
   }
-  return "";
-}
-
-// At the first frame, once the map and colour files are taken: removes an
-// earlier set (with --overwrite) and creates the folder. "" or why not.
-std::string ReadyFolder(const Output& out) {
-  std::error_code ec;
-  for (const std::string& name : FrameFilesIn(out.out)) {
-    std::filesystem::remove(std::filesystem::path(out.out) / name, ec);
-    if (ec) return "cannot remove " + (std::filesystem::path(out.out) / name).string() + ": " + ec.message();
+  const char* extension = FrameExtension(out.format);
+  for (const std::string& name : old) {
+    int number = FrameNumberOf(name, extension);
+    if (number < 0 || number >= frames) continue;
+    std::string path = FramePath(out, name);
+    for (const std::string* input : {&run.mapPath, &run.palettePath, &run.colourMapPath}) {
+      if (SameFile(path, *input)) {
+        return path + " is " + *input + ", which the flight reads; --overwrite would replace it, so give "
+               "another --out";
+      }
+    }
+    bool written = name == FrameFileName(number, out.digits, extension);
+    fs::file_status status = fs::symlink_status(path, ec);
+    if (written && fs::is_directory(status)) return "cannot write " + path + ": it is a folder";
+    if (!written && fs::is_regular_file(status)) out.stale.push_back(path);
   }
-  std::filesystem::create_directories(out.out, ec);
-  if (ec) return "cannot create " + out.out + ": " + ec.message();
   return "";
 }
 
@@ -87,28 +103,39 @@ void WriteShownFrame(int frame, void* context) {
       QueueKeys("Q");
       return;
     }
-    unfinishedGif = out.gifWriter.get();
-    std::atexit(DiscardUnfinishedGif);
   }
-  if (!out.gif && frame == 0) {
-    // A map or colour file that is refused leaves the folder as it was.
-    error = ReadyFolder(out);
-    if (!error.empty()) {
-      out.failure = error;
-      QueueKeys("Q");
-      return;
-    }
+  if (!out.gif && frame == 0 && !out.frames.MakeFolder(out.out, &error)) {
+    // Made at the first frame: a refused map or colour file leaves no folder.
+    out.failure = "cannot create " + out.out + ": " + error;
+    QueueKeys("Q");
+    return;
   }
   const ShownFrame& shown = Headless().frame;
-  bool ok = out.gif ? out.gifWriter->AddFrame(shown, Headless().dac, &error)
-                    : WriteFrame((std::filesystem::path(out.out) /
-                                  FrameFileName(frame, out.digits, FrameExtension(out.format)))
-                                     .string(),
-                                 out.format, shown, Headless().dac, &error);
+  bool ok;
+  if (out.gif) {
+    ok = out.gifWriter->AddFrame(shown, Headless().dac, &error);
+  } else {
+    OutputFile* file =
+        out.frames.Open(FramePath(out, FrameFileName(frame, out.digits, FrameExtension(out.format))), &error);
+    ok = file != nullptr && WriteFrameTo(file, out.format, shown, Headless().dac, &error);
+  }
   if (!ok) {
     out.failure = error;
     QueueKeys("Q");  // ends the loop after this frame's keyboard read
   }
+}
+
+// After a flight that wrote every frame: the frames in place, then the
+// earlier ones --overwrite replaces removed. "" or why not.
+std::string PlaceFrames(Output& out) {
+  std::string error;
+  if (!out.frames.Place(&error)) return error;
+  std::error_code ec;
+  for (const std::string& path : out.stale) {
+    std::filesystem::remove(path, ec);
+    if (ec) return "cannot remove " + path + ": " + ec.message();
+  }
+  return "";
 }
 
 CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
@@ -137,7 +164,7 @@ CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
                           [=](std::string_view v, std::string* e) {
                             out->gif = v == "gif";
                             if (out->gif || ParseFrameFormat(std::string(v), &out->format)) return true;
-                            *e = "--format wants png, raw, ppm or gif, not '" + std::string(v) + "'";
+                            *e = "--format wants png, raw, ppm or gif, not '" + ShownValue(v) + "'";
                             return false;
                           }});
   line.options.push_back({"--fps", "N",
@@ -149,15 +176,16 @@ CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
                             if (!ParseWholeNumber(v, 1, 50, &fps)) {
                               *e = "--fps wants a whole number 1..50 (GIF viewers slow faster "
                                    "animations down to 10 frames a second), not '" +
-                                   std::string(v) + "'";
+                                   ShownValue(v) + "'";
                               return false;
                             }
                             out->fps = static_cast<int>(fps);
                             return true;
                           }});
   line.options.push_back({"--overwrite", nullptr,
-                          "remove the frame files already in the --out folder first\n"
-                          "(only those), instead of refusing",
+                          "replace the frame files already in the --out folder\n"
+                          "instead of refusing: those of this format whose numbers\n"
+                          "the flight writes, once it has written them all",
                           [=](std::string_view, std::string*) {
                             out->overwrite = true;
                             return true;
@@ -177,13 +205,18 @@ int main(int argc, char** argv) {
   if (status >= 0) return status;
   std::string problem = FinishFlightOptions(&options, operands);
   if (!problem.empty()) return UsageError(Program, problem);
+  std::string keysError;
+  if (!ReadFlightKeys(&options, &keysError)) return Refused(Program, keysError);
   if (out.fps != 0 && !out.gif) return UsageError(Program, "--fps applies only to --format gif");
   if (out.gif && out.out.empty()) return UsageError(Program, "--format gif needs --out FILE.gif");
   if (out.gif && out.overwrite) return UsageError(Program, "--overwrite applies to frame folders, not to --format gif");
 
   if (out.gif) {
-    for (const std::string* input : {&options.run.mapPath, &options.run.palettePath, &options.run.colourMapPath}) {
-      if (SameFile(out.out, *input)) {
+    RunOptions found = options.run;  // the colour files the flight will read
+    std::string notFound;  // reported by the run, once the map is read
+    ResolveColourFiles(&found, &notFound);
+    for (const std::string* input : {&options.run.mapPath, &found.palettePath, &found.colourMapPath, &options.keyFile}) {
+      if (!input->empty() && SameFile(out.out, *input)) {
         return Refused(Program, "the GIF " + out.out + " would replace " + *input + ", which the flight reads; "
                                 "give another --out");
       }
@@ -192,20 +225,27 @@ int main(int argc, char** argv) {
     out.gifWriter = std::make_unique<GifWriter>(out.out);
   } else {
     if (out.out.empty()) out.out = ".";
-    std::string error = CheckFolder(out);
-    if (!error.empty()) return Refused(Program, error);
     out.digits = FrameDigits(options.frames);
+    std::string error = CheckFolder(out, options.run, options.frames);
+    if (!error.empty()) return Refused(Program, error);
   }
+  unfinished = &out;
+  std::atexit(DiscardUnfinished);
   ScriptHeadlessFlight(options, WriteShownFrame, &out);
   status = RunVantry(options.run);
-  // Back from the flight: from here the writer itself drops an unfinished
-  // file, and the exit hook must not reach it once main has released it.
-  unfinishedGif = nullptr;
-  if (!out.failure.empty()) return Refused(Program, out.failure);
-  if (status != 0) return status;
-  if (out.gif) {
-    std::string error;
-    if (!out.gifWriter->Finish(&error)) return Refused(Program, error);
+  // Back from the flight: from here the outputs are placed or dropped here,
+  // and the exit hook must not reach them once main has released them.
+  unfinished = nullptr;
+  if (!out.failure.empty() || status != 0) {
+    if (out.gifWriter) out.gifWriter->Discard();
+    out.frames.Discard();
+    return out.failure.empty() ? status : Refused(Program, out.failure);
+  }
+  std::string error;
+  if (out.gif && !out.gifWriter->Finish(&error)) return Refused(Program, error);
+  if (!out.gif) {
+    error = PlaceFrames(out);
+    if (!error.empty()) return Refused(Program, error);
   }
   return 0;
 }

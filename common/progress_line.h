@@ -1,6 +1,7 @@
-// A progress line for long builds: shown on a terminal only, once the build
-// has run for a while, rewritten at most a few times a second, and erased
-// (the line left empty) before anything else is printed.
+// A progress line for long runs (a map build, a gallery): shown on a
+// terminal only, once the run has gone on for a while, rewritten at most a
+// few times a second, and erased (the line left empty) before anything else
+// is printed.
 #pragma once
 
 #include <chrono>
@@ -25,6 +26,9 @@ ProgressLine TerminalProgressLine(std::FILE* out, const char* program);
 std::string ProgressText(const char* stage, int64_t done, int64_t total);
 
 void ShowProgress(ProgressLine* line, const char* stage, int64_t done, int64_t total);
+
+// "program: text" as the line, under the same rules.
+void ShowProgressText(ProgressLine* line, const std::string& text);
 
 // Clears the line, if one is shown, and leaves the cursor at its start.
 void EraseProgress(ProgressLine* line);

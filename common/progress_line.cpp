@@ -1,6 +1,6 @@
 // Writes the progress line with a carriage return, padding over what was
 // there before, and blanks it the same way.
-#include "tools/mkmap/progress_line.h"
+#include "common/progress_line.h"
 
 #include <unistd.h>
 
@@ -35,11 +35,16 @@ std::string ProgressText(const char* stage, int64_t done, int64_t total) {
 
 void ShowProgress(ProgressLine* line, const char* stage, int64_t done, int64_t total) {
   if (line->out == nullptr) return;
+  ShowProgressText(line, ProgressText(stage, done, total));
+}
+
+void ShowProgressText(ProgressLine* line, const std::string& body) {
+  if (line->out == nullptr) return;
   auto now = std::chrono::steady_clock::now();
   if (now - line->start < line->delay) return;
   if (line->shownWidth > 0 && now - line->last < line->interval) return;
   line->last = now;
-  std::string text = std::string(line->program) + ": " + ProgressText(stage, done, total);
+  std::string text = std::string(line->program) + ": " + body;
   // Padded over a longer line before it.
   size_t width = std::max(text.size(), line->shownWidth);
   text.resize(width, ' ');

@@ -1,4 +1,4 @@
-#include "tests/tools/mapinfo_json.h"
+#include "tools/common/json_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 namespace {
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  Reader(std::string_view text, JsonStrings strings) : text_(text), strings_(strings) {}
 
   bool Whole(JsonValue* value) {
     if (!Value(value, 0)) return false;
@@ -182,11 +182,18 @@ class Reader {
         if (low < 0xDC00 || low > 0xDFFF) return Fail("a lone high surrogate");
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
       }
-      AppendUtf8(code, out);
+      if (strings_ == JsonStrings::Utf8) {
+        AppendUtf8(code, out);
+      } else if (code <= 0xFF) {
+        *out += static_cast<char>(code);
+      } else {
+        return Fail("a character above U+00FF in a string of bytes");
+      }
     }
   }
 
   std::string_view text_;
+  JsonStrings strings_;
   size_t at_ = 0;
 };
 }  // namespace
@@ -199,9 +206,9 @@ const JsonValue* JsonValue::Find(std::string_view key) const {
   return nullptr;
 }
 
-bool ParseJson(std::string_view text, JsonValue* value, std::string* error) {
+bool ParseJson(std::string_view text, JsonValue* value, std::string* error, JsonStrings strings) {
   *value = JsonValue{};
-  Reader reader(text);
+  Reader reader(text, strings);
   if (reader.Whole(value)) return true;
   *error = reader.error;
   return false;

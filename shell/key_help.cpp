@@ -1,0 +1,27 @@
+#include "shell/key_help.h"
+
+const char* KeyHelpText() {
+  return "Keys (case-sensitive; speeds are per frame and keep acting until changed):\n"
+         "  w / x           faster forwards / backwards (0.5 units a frame a press)\n"
+         "  c / z           faster right / left\n"
+         "  3 / 1           faster up / down\n"
+         "  d / a           turn right / left (1/512 of a turn a frame a press)\n"
+         "  v / r           tilt down / up\n"
+         "  q / e           roll right side up / left side up\n"
+         "  space           stop all motion and turning\n"
+         "  Escape or Q     quit\n"
+         "Held keys and the mouse (act only while held; Shift: 4 x faster, turns 2 x):\n"
+         "  Up / Down       move forwards / backwards, 2 units a frame\n"
+         "  Left / Right    turn left / right, 1/256 of a turn a frame\n"
+         "  Page Up / Down  move up / down, 2 units a frame\n"
+         "  drag            with the left button: turn and tilt (--mouse-speed)\n"
+         "  F3              capture the pointer: every motion turns (F3 again,\n"
+         "                  or leaving the window, lets it go)\n"
+         "Window:\n"
+         "  F1 or ?         this help\n"
+         "  F2              readout: frame rate, speeds, camera, view leaf, faces\n"
+         "  F12             save the frame as a PNG named after the map and camera\n"
+         "  Alt+Enter       full screen, and back\n"
+         "Angles: 65536 a turn; positive pitch looks down, positive roll lifts the\n"
+         "right side, positive yaw turns right (clockwise seen from above).\n";
+}
