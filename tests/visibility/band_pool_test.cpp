@@ -37,3 +37,15 @@ TEST(BandPool, EveryBandRunsOnceOnOneOfTheThreadsJobAfterJob) {
     }
   }
 }
+
+// A pool ended while its threads are still waking one another for a job
+// they came too late for: every thread must still see the end, or the
+// pool's end would wait for one forever (the test would then time out).
+TEST(BandPool, EndsWhileItsThreadsAreStillWaking) {
+  for (int k = 0; k < 1000; ++k) {
+    BandPool pool(7);
+    Tally tally(3);
+    pool.Run(3, Count, &tally);
+    EXPECT_EQ(tally.calls.load(), 3);
+  }
+}
