@@ -1,9 +1,10 @@
 # make run      installs what is missing, builds the viewer, the tools and the demo map and
 #               opens the viewer on it
 # make test     installs what is missing, builds from scratch and runs every test (plain with
-#               gcc, the web page's under node and headless Chromium, then with clang's
-#               AddressSanitizer and UndefinedBehaviorSanitizer), then runs each fuzzer for a
-#               minute; logs in build/test-logs, and a last line "tests: N passed, N failed"
+#               gcc, the renderer's tests again under ThreadSanitizer, the web page's under
+#               node and headless Chromium, then with clang's AddressSanitizer and
+#               UndefinedBehaviorSanitizer), then runs each fuzzer for a minute; logs in
+#               build/test-logs, and a last line "tests: N passed, N failed"
 # make check    rebuilds incrementally and runs the tests (for development)
 # make install  builds and installs the programs, the demo map, the web page and the
 #               manual pages under PREFIX (default /usr/local)

@@ -3,10 +3,13 @@
 // second. GetSurface: requests that hit the cache, in hits per second.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "bench/bench_room.h"
 #include "map/face_extents.h"
+#include "map/map_data.h"
+#include "texture/colour_map.h"
 #include "texture/surface_build.h"
 #include "texture/surface_cache.h"
 
@@ -14,8 +17,9 @@ namespace {
 void BuildSurfaceBench(benchmark::State& state) {
   const int32_t mip = static_cast<int32_t>(state.range(0));
   LoadBenchRoom();
+  const MapData& map = Map();
   const int32_t face = RoomFarWall;
-  FaceExtents extents = ComputeFaceExtents(face);
+  FaceExtents extents = FaceExtentsOf(map, face);
   int32_t width = (extents.uMax - extents.uMin) >> mip;
   int32_t height = (extents.vMax - extents.vMin) >> mip;
   if (width != 256 >> mip || height != 256 >> mip) {
@@ -23,11 +27,11 @@ void BuildSurfaceBench(benchmark::State& state) {
     return;
   }
   TextureView texture;
-  SelectTextureMip(&texture, 0, mip);
+  SelectTextureMip(map, &texture, 0, mip);
   std::vector<uint8_t> texels(static_cast<size_t>(width) * height);
   TextureView surface{texels.data(), width, height};
   for (auto _ : state) {
-    BuildSurface(surface, texture, face, mip, extents);
+    BuildSurface(map, ColourMap(), surface, texture, face, mip, extents);
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(texels.data());
@@ -39,19 +43,18 @@ void BuildSurfaceBench(benchmark::State& state) {
 
 void GetSurfaceHitBench(benchmark::State& state) {
   LoadBenchRoom();
-  ResetSurfaceCache();
-  TextureView view;
-  float u = 0;
-  float v = 0;
-  for (int32_t f = 0; f < RoomFaceCount; ++f) GetSurface(&view, f, 0, 0, &u, &v);
-  uint64_t misses = SurfaceCacheState().counters.misses;
+  const MapData& map = Map();
+  auto cache = std::make_unique<SurfaceCache>();
+  ResetSurfaceCache(cache.get(), map.faceCount);
+  for (int32_t f = 0; f < RoomFaceCount; ++f) GetSurface(cache.get(), map, ColourMap(), f, 0, 0);
+  uint64_t misses = cache->counters.misses;
   int32_t face = 0;
   for (auto _ : state) {
-    GetSurface(&view, face, 0, 0, &u, &v);
-    benchmark::DoNotOptimize(view);
+    FaceSurface surface = GetSurface(cache.get(), map, ColourMap(), face, 0, 0);
+    benchmark::DoNotOptimize(surface);
     face = face + 1 == RoomFaceCount ? 0 : face + 1;
   }
-  if (SurfaceCacheState().counters.misses != misses) {
+  if (cache->counters.misses != misses) {
     state.SkipWithError("a request missed the cache");
     return;
   }

@@ -2,6 +2,8 @@
 // default: a stage scope then costs one test of a flag. When on, each scope
 // adds its duration in clock ticks to its stage; scopes may nest, and the
 // times are inclusive (the walk includes the surfaces and spans it drives).
+// Only the thread that runs the frame loop uses scopes; threads that fill
+// bands count their own ticks, which are added here after each frame.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +21,9 @@ enum class Stage : int {
   Spans,       // scan conversion and span filling
   Present,
   Scan,        // the scan conversion part of Spans
+  Bands,       // the walk's waits for the threads that fill bands of rows
 };
-inline constexpr int StageCount = 6;
+inline constexpr int StageCount = 7;
 
 struct StageTimes {
   uint64_t ticks[StageCount] = {};

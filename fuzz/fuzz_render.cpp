@@ -97,15 +97,16 @@ std::vector<CameraChoice> ChooseCameras(const MapData& map, const uint8_t* data,
   return cameras;
 }
 
-uint8_t firstFrame[ScreenBytes];
+std::vector<uint8_t> firstFrame;
 
 // Frame 1 is drawn from frame 0's camera and must show the same; after it
 // the keys start turns of all three angles and a move forward and up; the
 // third frame is the last.
 void OnFrame(int frame) {
-  if (SurfaceCacheState().bytesInUse > CacheByteBudget) __builtin_trap();
-  if (frame == 0) std::memcpy(firstFrame, Headless().video, ScreenBytes);
-  if (frame == 1 && std::memcmp(firstFrame, Headless().video, ScreenBytes) != 0) __builtin_trap();
+  const SurfaceCache& cache = CurrentRenderer()->cache;
+  if (cache.bytesInUse > cache.budget) __builtin_trap();
+  if (frame == 0) firstFrame = ShownPixels();
+  if (frame == 1 && ShownPixels() != firstFrame) __builtin_trap();
   if (frame == 1) QueueKeys("dvqw3");
   if (frame == 2) QueueKeys("Q");
 }

@@ -1,5 +1,7 @@
 #include "platform/headless.h"
 
+#include <cstddef>
+
 namespace {
 HeadlessDisplay display;
 }
@@ -12,6 +14,18 @@ void QueueKeys(std::string_view codes) {
   for (char c : codes) display.keys.push_back(static_cast<uint8_t>(c));
 }
 
+std::vector<uint8_t> ShownPixels() {
+  const ShownFrame& f = display.frame;
+  std::vector<uint8_t> pixels;
+  if (f.pixels == nullptr) return pixels;
+  pixels.reserve(static_cast<size_t>(f.width) * f.height);
+  for (int32_t y = 0; y < f.height; ++y) {
+    const uint8_t* row = f.pixels + static_cast<ptrdiff_t>(y) * f.pitch;
+    pixels.insert(pixels.end(), row, row + f.width);
+  }
+  return pixels;
+}
+
 void SetVideoMode(int mode) {
   display.mode = mode;
   ++display.modeSwitches;
@@ -19,11 +33,19 @@ void SetVideoMode(int mode) {
 
 void WritePortByte(uint16_t port, uint8_t value) { DacWrite(display.dac, port, value); }
 
-uint8_t* VideoMemory() { return display.video; }
+void ShowFrame(const ShownFrame& frame) {
+  display.frame = frame;
+  int shown = display.framesShown++;
+  if (display.onShow) display.onShow(shown);
+}
 
-void ShowVideoMemory() {
-  int frame = display.framesShown++;
-  if (display.onShow) display.onShow(frame);
+void PrepareWindow(int32_t, int32_t, int32_t, int32_t) {}
+
+bool DrawableSize(int32_t* width, int32_t* height) {
+  if (display.drawableWidth <= 0 || display.drawableHeight <= 0) return false;
+  *width = display.drawableWidth;
+  *height = display.drawableHeight;
+  return true;
 }
 
 bool KeyAvailable() { return !display.keys.empty(); }

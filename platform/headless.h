@@ -17,18 +17,22 @@ struct HeadlessDisplay {
   int mode = VideoModeText;
   int modeSwitches = 0;
   DacState dac;
-  uint8_t video[ScreenBytes] = {};
+  ShownFrame frame = {nullptr, 0, 0, 0, 4, 3};  // the last one shown
   int framesShown = 0;
   std::deque<uint8_t> keys;
   std::string caption;  // the latest SetCaption
   int captionUpdates = 0;
+  // The drawable size DrawableSize reports (none while either is 0), for
+  // frames that follow a window.
+  int32_t drawableWidth = 0;
+  int32_t drawableHeight = 0;
   // What TakeHeldInput gives next: held stays until changed, the drag and
   // the requests are consumed by it.
   HeldInput input;
   std::string statusLine;  // the latest SetStatusLine
   std::vector<std::string> notices;
   std::string helpText;
-  // Called after each ShowVideoMemory with the 0-based index of the frame.
+  // Called after each ShowFrame with the 0-based index of the frame.
   std::function<void(int frame)> onShow;
 };
 
@@ -40,3 +44,7 @@ void ResetHeadless();
 
 // Appends key codes to the queue, one per byte.
 void QueueKeys(std::string_view codes);
+
+// The last frame's pixels, width x height, rows without gaps (empty before
+// the first frame).
+std::vector<uint8_t> ShownPixels();

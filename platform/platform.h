@@ -1,33 +1,49 @@
-// The machine the viewer runs on: video mode, colour table, frame buffer and
-// keyboard, as a VGA adapter and a DOS console provide them, plus the inputs
-// a window adds (held keys, the mouse). Three implementations exist, chosen
-// at link time: the SDL2 window (the vantry program), the browser page and
-// the headless display (tests and tools). Only shell/ uses this.
+// The machine the viewer runs on: video mode, colour table, the display of
+// finished frames and the keyboard, as a VGA adapter and a DOS console
+// provided them for the classic frame, plus the inputs a window adds (held
+// keys, the mouse). Three implementations exist, chosen at link time: the
+// SDL2 window (the vantry program), the browser page and the headless
+// display (tests and tools). Only shell/ uses this.
 #pragma once
 
 #include <cstdint>
 
 inline constexpr int VideoModeText = 0x03;
-inline constexpr int VideoModeGraphics = 0x13;  // 320 x 200, 256 colours
+inline constexpr int VideoModeGraphics = 0x13;  // the frames' window, canvas or memory
 inline constexpr uint16_t DacIndexPort = 0x3C8;
 inline constexpr uint16_t DacDataPort = 0x3C9;
-inline constexpr int ScreenWidth = 320;
-inline constexpr int ScreenHeight = 200;
-inline constexpr int ScreenBytes = ScreenWidth * ScreenHeight;
 
-// Mode 0x13 shows VideoMemory; mode 3 returns to text (the terminal).
+// Mode 0x13 shows frames; mode 3 returns to text (the terminal).
 void SetVideoMode(int mode);
 
 // 0x3C8 takes the first colour-table entry to load; 0x3C9 takes red, green and
 // blue in turn, 6 bits each, moving to the next entry after every third value.
 void WritePortByte(uint16_t port, uint8_t value);
 
-// The 64000 bytes shown in mode 0x13, row-major, 320 bytes per row.
-uint8_t* VideoMemory();
+// A finished frame: width x height palette indices, row r at pixels + r x
+// pitch, to be shown at the proportions aspectWidth : aspectHeight (4 : 3
+// for the classic 320 x 200 frame, whose pixels are taller than wide).
+struct ShownFrame {
+  const uint8_t* pixels;
+  int32_t width;
+  int32_t height;
+  int32_t pitch;
+  int32_t aspectWidth;
+  int32_t aspectHeight;
+};
 
-// Shows what VideoMemory holds now. The window draws it and paces the frame
-// rate; the headless display records it.
-void ShowVideoMemory();
+// Shows the frame through the colour table. The window draws it and paces
+// the frame rate; the headless display records it (its pixels stay readable
+// until the caller draws the next frame into them).
+void ShowFrame(const ShownFrame& frame);
+
+// The window to open (at the next switch to mode 0x13) for frames of this
+// size shown at these proportions; until it is called, the classic frame's.
+void PrepareWindow(int32_t width, int32_t height, int32_t aspectWidth, int32_t aspectHeight);
+
+// The size in pixels of what the display draws frames on (the window's
+// drawable area), for frames that fill it; false when there is none.
+bool DrawableSize(int32_t* width, int32_t* height);
 
 // True while a key code is waiting; never consumes it.
 bool KeyAvailable();

@@ -1,6 +1,8 @@
-// The SDL window, renderer and texture that show the 320 x 200 image.
+// The SDL window, renderer and texture that show the frames.
 #include "platform/sdl_screen.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,8 +10,8 @@
 #include "platform/sdl_letterbox.h"
 
 namespace {
-constexpr int DefaultWidth = 960;  // 320 x 200 at 3 x 3.6
-constexpr int DefaultHeight = 720;
+constexpr int MinimumWidth = 320;
+constexpr int MinimumHeight = 200;
 
 std::string SdlReason() {
   std::string reason = SDL_GetError();
@@ -47,9 +49,35 @@ uint32_t ToArgb(const uint8_t rgb[3]) {
   return 0xFF000000u | uint32_t{DacTo8Bit(rgb[0])} << 16 | uint32_t{DacTo8Bit(rgb[1])} << 8 |
          uint32_t{DacTo8Bit(rgb[2])};
 }
+
+// width x height made smaller, keeping its proportions, until it fits the
+// display's usable area.
+void FitDisplay(int* width, int* height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  long long w = *width, h = *height;
+  if (w > usable.w) {
+    h = h * usable.w / w;
+    w = usable.w;
+  }
+  if (h > usable.h) {
+    w = w * usable.h / h;
+    h = usable.h;
+  }
+  *width = static_cast<int>(std::max(w, static_cast<long long>(MinimumWidth)));
+  *height = static_cast<int>(std::max(h, static_cast<long long>(MinimumHeight)));
+}
+
+bool MakeTexture(SDL_Renderer* renderer, int width, int height, SDL_Texture** texture) {
+  *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               width, height);
+  if (*texture == nullptr) return false;
+  SDL_SetTextureScaleMode(*texture, SDL_ScaleModeNearest);  // sharp pixels, no blur
+  return true;
+}
 }  // namespace
 
-std::unique_ptr<SdlScreen> SdlScreen::Open(std::string& error) {
+std::unique_ptr<SdlScreen> SdlScreen::Open(int width, int height, std::string& error) {
   std::unique_ptr<SdlScreen> screen(new SdlScreen);
   // Closing the window is a key code (27), not a request to quit as well,
   // so one close gives one code.
@@ -65,13 +93,14 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(std::string& error) {
     return nullptr;
   }
   screen->videoStarted_ = true;
+  FitDisplay(&width, &height);
   screen->window_ = SDL_CreateWindow("vantry", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     DefaultWidth, DefaultHeight, SDL_WINDOW_RESIZABLE);
+                                     width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (screen->window_ == nullptr) {
     error = SdlReason();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(screen->window_, ScreenWidth, ScreenHeight);
+  SDL_SetWindowMinimumSize(screen->window_, MinimumWidth, MinimumHeight);
   // Vsync where the display has it; any renderer otherwise, paced by sleeping.
   screen->renderer_ = SDL_CreateRenderer(screen->window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (screen->renderer_ == nullptr) screen->renderer_ = SDL_CreateRenderer(screen->window_, -1, 0);
@@ -79,13 +108,6 @@ std::unique_ptr<SdlScreen> SdlScreen::Open(std::string& error) {
     error = SdlReason();
     return nullptr;
   }
-  screen->texture_ = SDL_CreateTexture(screen->renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
-  if (screen->texture_ == nullptr) {
-    error = SdlReason();
-    return nullptr;
-  }
-  SDL_SetTextureScaleMode(screen->texture_, SDL_ScaleModeNearest);  // sharp pixels, no blur
   SDL_StartTextInput();
   auto overlay = std::make_unique<SdlOverlay>();
   std::string why;
@@ -105,22 +127,30 @@ SdlScreen::~SdlScreen() {
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlScreen::Present(const uint8_t* video, const DacState& dac) {
+void SdlScreen::Present(const ShownFrame& frame, const DacState& dac) {
+  if (texture_ == nullptr || textureWidth_ != frame.width || textureHeight_ != frame.height) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    // Without a texture the window stays black; the next frame tries again.
+    if (!MakeTexture(renderer_, frame.width, frame.height, &texture_)) return;
+    textureWidth_ = frame.width;
+    textureHeight_ = frame.height;
+  }
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = ToArgb(dac.entries[i]);
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < ScreenHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      const uint8_t* source = video + y * ScreenWidth;
-      for (int x = 0; x < ScreenWidth; ++x) row[x] = colours[source[x]];
+    for (int y = 0; y < frame.height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+      const uint8_t* source = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
+      for (int x = 0; x < frame.width; ++x) row[x] = colours[source[x]];
     }
     SDL_UnlockTexture(texture_);
   }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  ScreenRect r = LetterboxRect(width, height);
+  ScreenRect r = LetterboxRect(width, height, frame.aspectWidth, frame.aspectHeight);
   SDL_Rect target = {r.x, r.y, r.w, r.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -136,3 +166,9 @@ void SdlScreen::ToggleFullscreen() {
 }
 
 void SdlScreen::SetTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
+
+void SdlScreen::DrawableSize(int* width, int* height) const {
+  *width = 0;
+  *height = 0;
+  SDL_GetRendererOutputSize(renderer_, width, height);
+}

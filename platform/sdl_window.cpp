@@ -1,7 +1,8 @@
 // The platform operations for the vantry program: mode 0x13 is an SDL
-// window showing the video memory through the emulated colour table, mode 3
-// is the terminal the program was started from, and keys, held keys and
-// mouse drags come from the window's events.
+// window showing the frames through the emulated colour table, mode 3 is
+// the terminal the program was started from, and keys, held keys and mouse
+// drags come from the window's events.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,10 +17,14 @@
 
 namespace {
 // The machine's state lives here, whatever the mode, as the VGA's did: the
-// colour table and video memory survive mode switches.
+// colour table survives mode switches.
 struct Machine {
   DacState dac;
-  uint8_t video[ScreenBytes] = {};
+  // The frames the window opens for (PrepareWindow); the classic frame's.
+  int32_t frameWidth = 320;
+  int32_t frameHeight = 200;
+  int32_t aspectWidth = 4;
+  int32_t aspectHeight = 3;
   std::unique_ptr<SdlScreen> screen;  // null in text mode
   KeyQueue keys;
   HeldTracker held;
@@ -100,9 +105,15 @@ void SetVideoMode(int mode) {
     return;
   }
   if (machine.screen != nullptr) return;
+  // The frame at its proportions, never smaller than the classic frame's
+  // 960 x 720 (3 x 3.6 window pixels an image pixel).
+  int width = std::max(machine.frameWidth, 960);
+  int height = static_cast<int>(static_cast<long long>(width) * machine.aspectHeight / machine.aspectWidth);
   std::string error;
-  machine.screen = SdlScreen::Open(error);
-  if (machine.screen == nullptr) FatalError("Cannot open the 320 x 200 window: %s", error.c_str());
+  machine.screen = SdlScreen::Open(width, height, error);
+  if (machine.screen == nullptr) {
+    FatalError("Cannot open the %d x %d window: %s", machine.frameWidth, machine.frameHeight, error.c_str());
+  }
   machine.pacer = FramePacer{};
   machine.held = HeldTracker{};
   if (SdlOverlay* overlay = machine.screen->Overlay()) overlay->SetHelp(machine.helpText);
@@ -112,16 +123,31 @@ void SetVideoMode(int mode) {
 
 void WritePortByte(uint16_t port, uint8_t value) { DacWrite(machine.dac, port, value); }
 
-uint8_t* VideoMemory() { return machine.video; }
+void PrepareWindow(int32_t width, int32_t height, int32_t aspectWidth, int32_t aspectHeight) {
+  machine.frameWidth = width;
+  machine.frameHeight = height;
+  machine.aspectWidth = aspectWidth;
+  machine.aspectHeight = aspectHeight;
+}
 
-void ShowVideoMemory() {
+void ShowFrame(const ShownFrame& frame) {
   if (machine.screen == nullptr) return;
   PumpEvents();  // a resize or fullscreen switch applies to this frame
   ShowPendingCaption();
   CountFrame();
   UpdateReadout();
-  machine.screen->Present(machine.video, machine.dac);
+  machine.screen->Present(frame, machine.dac);
   PaceFrame(machine.pacer);
+}
+
+bool DrawableSize(int32_t* width, int32_t* height) {
+  if (machine.screen == nullptr) return false;
+  PumpEvents();
+  int w = 0, h = 0;
+  machine.screen->DrawableSize(&w, &h);
+  *width = w;
+  *height = h;
+  return w > 0 && h > 0;
 }
 
 bool KeyAvailable() {

@@ -1,27 +1,30 @@
 // The web display: platform.h in a browser page, built with emscripten.
-// Mode 0x13 is the page's canvas (320 x 200, the video memory expanded
-// through the colour table into RGBA); mode 3 leaves the canvas showing its
-// last picture and stops taking keys. Keys come from the page's keyboard
-// events as the window takes them (characters as typed, and Escape), held
-// keys and drags from its key and mouse events as the window takes them;
-// the caption goes to the page a few times a second.
+// Mode 0x13 is the page's canvas (the frame's size, its indices expanded
+// through the colour table into RGBA, shown at the frame's proportions);
+// mode 3 leaves the canvas showing its last picture and stops taking keys.
+// Keys come from the page's keyboard events as the window takes them
+// (characters as typed, and Escape), held keys and drags from its key and
+// mouse events as the window takes them; the caption goes to the page a few
+// times a second.
 //
 // The JavaScript half (web_display.js, linked with --pre-js) draws, listens
 // to the keyboard and runs the frames: a page cannot block, so the frame
 // loop's step runs once per animation frame, at most 70 times a second.
 #include <emscripten.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/dac.h"
 #include "platform/platform.h"
 
 namespace {
-// As on the VGA, the colour table and video memory survive mode switches.
+// As on the VGA, the colour table survives mode switches.
 struct Machine {
   DacState dac;
-  uint8_t video[ScreenBytes] = {};
-  uint32_t pixels[ScreenBytes] = {};  // RGBA, as the canvas takes it
+  std::vector<uint32_t> pixels;  // RGBA, as the canvas takes it
+  ShownFrame frame = {nullptr, 0, 0, 0, 4, 3};  // the last one shown
   int mode = VideoModeText;
   std::string caption;  // the latest camera readout
 };
@@ -33,8 +36,8 @@ Machine machine;
 EM_JS(void, PageSetMode, (int graphics), {
   if (Module.webDisplay) Module.webDisplay.setMode(graphics !== 0);
 });
-EM_JS(void, PageDraw, (const uint32_t* pixels), {
-  if (Module.webDisplay) Module.webDisplay.draw(pixels);
+EM_JS(void, PageDraw, (const uint32_t* pixels, int width, int height, int aspectWidth, int aspectHeight), {
+  if (Module.webDisplay) Module.webDisplay.draw(pixels, width, height, aspectWidth, aspectHeight);
 });
 EM_JS(int, PageKeyCount, (), { return Module.webDisplay ? Module.webDisplay.keys.length : 0; });
 EM_JS(int, PageTakeKey, (), {
@@ -69,15 +72,26 @@ void SetVideoMode(int mode) {
 
 void WritePortByte(uint16_t port, uint8_t value) { DacWrite(machine.dac, port, value); }
 
-uint8_t* VideoMemory() { return machine.video; }
-
-void ShowVideoMemory() {
+void ShowFrame(const ShownFrame& frame) {
+  machine.frame = frame;
   if (machine.mode != VideoModeGraphics) return;
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = ToRgba(machine.dac.entries[i]);
-  for (int i = 0; i < ScreenBytes; ++i) machine.pixels[i] = colours[machine.video[i]];
-  PageDraw(machine.pixels);
+  machine.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+  uint32_t* out = machine.pixels.data();
+  for (int32_t y = 0; y < frame.height; ++y) {
+    const uint8_t* row = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
+    for (int32_t x = 0; x < frame.width; ++x) *out++ = colours[row[x]];
+  }
+  PageDraw(machine.pixels.data(), frame.width, frame.height, frame.aspectWidth, frame.aspectHeight);
 }
+
+const ShownFrame& LastShownFrame() { return machine.frame; }
+
+void PrepareWindow(int32_t, int32_t, int32_t, int32_t) {}
+
+// The page chooses the size it asks for (its size choice) itself.
+bool DrawableSize(int32_t*, int32_t*) { return false; }
 
 bool KeyAvailable() { return PageKeyCount() > 0; }
 

@@ -3,7 +3,6 @@
 // into the module with --pre-js; the page passes its canvas as
 // Module.canvas.
 Module['webDisplay'] = (function () {
-  var PixelBytes = 320 * 200 * 4;
   var MinimumFrameMs = 1000 / 70;  // the VGA display's 70 frames a second
   var keys = [];
   var listening = false;
@@ -131,14 +130,27 @@ Module['webDisplay'] = (function () {
       letGo();
       drag.x = drag.y = 0;
     },
-    draw: function (pointer) {
+    // The canvas takes the frame's size; the page shows it at the frame's
+    // proportions (4:3 for the classic frame and its scales).
+    draw: function (pointer, width, height, aspectWidth, aspectHeight) {
       var canvas = Module['canvas'];
       if (!canvas) return;
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        context = null;
+      }
+      var aspect = aspectWidth + ' / ' + aspectHeight;
+      if (canvas.style.aspectRatio !== aspect) {
+        canvas.style.aspectRatio = aspect;
+        canvas.style.setProperty('--aspect', String(aspectWidth / aspectHeight));
+      }
       if (!context) context = canvas.getContext('2d', { alpha: false });
       // The picture straight from the module's memory; a new view when the
-      // memory has grown (its buffer is then another).
-      if (!image || image.data.buffer !== HEAPU8.buffer || image.pointer !== pointer) {
-        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, PixelBytes), 320, 200);
+      // memory has grown (its buffer is then another) or the frame moved.
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.pointer !== pointer ||
+          image.width !== width || image.height !== height) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4), width, height);
         image.pointer = pointer;
       }
       context.putImageData(image, 0, 0);

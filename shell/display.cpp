@@ -93,9 +93,8 @@ uint64_t presentStart = 0;
 
 uint64_t PresentStartTicks() { return presentStart; }
 
-void PresentFrame(const uint8_t* backBuffer) {
+void PresentFrame(const uint8_t* backBuffer, const FrameGeometry& frame, int32_t pitch) {
   StageScope timing(Stage::Present);
   presentStart = timing.StartTicks();
-  std::memcpy(VideoMemory(), backBuffer, ScreenBytes);
-  ShowVideoMemory();
+  ShowFrame({backBuffer, frame.width, frame.height, pitch, frame.aspectWidth, frame.aspectHeight});
 }

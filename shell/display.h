@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "view/frame_geometry.h"
+
 inline constexpr int PaletteBytes = 768;
 
 void EnterGraphicsMode();
@@ -32,8 +34,9 @@ void LoadPaletteAndColourMap(const char* palettePath = "palette.lmp",
                              const char* colourMapPath = "colormap.lmp",
                              std::vector<std::string>* warnings = nullptr, bool withReasons = false);
 
-// Copies the 64000-byte back buffer to the screen in one block.
-void PresentFrame(const uint8_t* backBuffer);
+// Shows the back buffer, a frame of this geometry with rows of pitch bytes,
+// as it is: no per-pixel work here, the display takes the rows.
+void PresentFrame(const uint8_t* backBuffer, const FrameGeometry& frame, int32_t pitch);
 
 // The stage clock's reading when the latest present began (0 with stage
 // timing off): what a hook inside the present needs to tell the part of

@@ -91,7 +91,7 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
     LoadBSPFile(request.mapPath);
     ViewerStart mapStart;
     std::string noStart;
-    if (request.startInOpenSpace && request.view.empty() && !InOpenSpace(start.position) &&
+    if (request.startInOpenSpace && request.view.empty() && !InOpenSpace(Map(), start.position) &&
         UseMapStart(&mapStart, &noStart)) {
       start = mapStart;
       *message = "The default start (500, 240, 100) is in solid space or outside the map: opened at the "
@@ -107,7 +107,10 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
     std::vector<std::string> colourWarnings;
     LoadPaletteAndColourMap(request.palettePath, request.colourMapPath, &colourWarnings);
     for (const std::string& warning : colourWarnings) *message += (message->empty() ? "" : "; ") + warning;
-    PrepareRenderer();
+    RenderChoice choice;
+    choice.frame = request.frame;
+    choice.threads = 1;
+    PrepareRenderer(choice);
     BeginViewer(start);
   } catch (const PageFatal&) {
     message->clear();
@@ -145,6 +148,19 @@ PageOutcome RunPageFrame(std::string* message) {
 }
 
 bool PageSessionOpen() { return sessionOpen; }
+
+PageOutcome ResizePageFrame(const FrameChoice& frame, std::string* message) {
+  message->clear();
+  if (!sessionOpen) {
+    *message = "no map is open";
+    return PageOutcome::Invalid;
+  }
+  RenderChoice choice;
+  choice.frame = frame;
+  choice.threads = 1;
+  ChangeFrame(choice);
+  return PageOutcome::Done;
+}
 
 PageOutcome MovePageCameraToMapStart(std::string* message) {
   message->clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/frame_options.h"
 #include "shell/viewer.h"
 
 struct PageMapRequest {
@@ -18,6 +19,7 @@ struct PageMapRequest {
   const char* colourMapPath = "colormap.lmp";
   const char* mapName = "";  // named in the camera readout
   std::string_view view;     // "position=X,Y,Z&angles=P,R,Y" (either part optional), or ""
+  FrameChoice frame;         // the frame's size; a page draws with one thread
   // With no view given: when the default start lies in solid space or
   // outside the map, start at the map's player start instead (a map the
   // user opened, whose first picture would otherwise be black).
@@ -42,6 +44,10 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message);
 PageOutcome RunPageFrame(std::string* message = nullptr);
 
 bool PageSessionOpen();
+
+// Draws the running session's frames at another size from the next frame
+// on; the camera and its speeds stay. Invalid when no map is open.
+PageOutcome ResizePageFrame(const FrameChoice& frame, std::string* message);
 
 // Moves the running camera to the map's player start, as --start starts
 // it; the speeds are kept. Invalid, with the reason in *message, when there

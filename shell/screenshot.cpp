@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "shell/camera_readout.h"
 #include "shell/display.h"
+#include "shell/viewer.h"
 
 bool WriteFramePng(const std::string& path, const uint8_t* pixels, int width, int height,
                    const uint8_t palette[256][3], std::string* error) {
@@ -30,7 +31,12 @@ bool WriteScreenshot(const std::string& folder, const char* mapName, const Camer
   uint8_t palette[256][3];
   ShownPalette(palette);
   std::string error;
-  if (!WriteFramePng(path, VideoMemory(), ScreenWidth, ScreenHeight, palette, &error)) {
+  const ShownFrame frame = PresentedFrame();
+  if (frame.pixels == nullptr || frame.pitch != frame.width) {
+    *message = "no screenshot: no frame has been shown";
+    return false;
+  }
+  if (!WriteFramePng(path, frame.pixels, frame.width, frame.height, palette, &error)) {
     *message = "no screenshot: " + error;
     return false;
   }

@@ -9,7 +9,7 @@
 
 #include "shell/viewer.h"
 
-// A ScreenshotWriter (viewer_input.h) for the frame in VideoMemory.
+// A ScreenshotWriter (viewer_input.h) for the frame last presented, at its size.
 // *message: "saved PATH", or why nothing was written.
 bool WriteScreenshot(const std::string& folder, const char* mapName, const CameraState& camera,
                      std::string* message);

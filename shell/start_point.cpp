@@ -29,7 +29,7 @@ bool UseMapStart(ViewerStart* start, std::string* error) {
 }
 
 std::string ClosedStartWarning(const float position[3], bool fromMapStart) {
-  if (InOpenSpace(position)) return "";
+  if (InOpenSpace(Map(), position)) return "";
   char text[200];
   std::snprintf(text, sizeof text, "the camera starts at %.1f,%.1f,%.1f, in solid space or outside the map%s",
                 static_cast<double>(position[0]), static_cast<double>(position[1]),

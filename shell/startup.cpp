@@ -9,6 +9,7 @@
 #include "common/command_line.h"
 #include "common/fatal.h"
 #include "map/loader.h"
+#include "platform/platform.h"
 #include "shell/colour_files.h"
 #include "shell/display.h"
 #include "shell/key_help.h"
@@ -55,12 +56,15 @@ int RunVantry(RunOptions options) {
   }
   std::string mapName = std::filesystem::path(options.mapPath).filename().string();
   if (start.mapName == nullptr || start.mapName[0] == '\0') start.mapName = mapName.c_str();
+  // A window that follows its size opens as the classic frame's does.
+  FrameGeometry planned = ChosenFrame(options.render.frame);
+  PrepareWindow(planned.width, planned.height, planned.aspectWidth, planned.aspectHeight);
   EnterGraphicsMode();
   std::vector<std::string> colourWarnings;
   LoadPaletteAndColourMap(options.palettePath.c_str(), options.colourMapPath.c_str(),
                           &colourWarnings, !options.bareCommandLine);
   for (const std::string& line : colourWarnings) Warn(options.programName, line);
-  PrepareRenderer();
+  PrepareRenderer(options.render);
   SetScreenshotWriter(options.screenshotWriter, options.shotsFolder);
   SetMouseSpeed(options.mouseSpeed);
   SetHelpText(KeyHelpText());
@@ -71,10 +75,10 @@ int RunVantry(RunOptions options) {
 
 namespace {
 const char* const About =
-    "Shows a version-29 map in a 320 x 200, 256-colour window and flies through it.\n"
-    "palette.lmp and colormap.lmp are taken from --palette and --colormap, else from\n"
-    "the current folder, else from beside the map, else from the installed\n"
-    "share/vantry folder.\n";
+    "Shows a version-29 map in a 256-colour window, 320 x 200 unless --scale or\n"
+    "--size choose a finer or wider frame, and flies through it. palette.lmp and\n"
+    "colormap.lmp are taken from --palette and --colormap, else from the current\n"
+    "folder, else from beside the map, else from the installed share/vantry folder.\n";
 
 // One control a line, so that the manual page made from this text keeps
 // the table.
@@ -104,6 +108,7 @@ int VantryMain(int argc, char** argv, ScreenshotWriter writer) {
   CommandLine line{"vantry", "[options] <bspfile>", About, {}, Epilogue()};
   StartChoice choice;
   AddStartOptions(&line, &options, &choice);
+  AddFrameOptions(&line, &options.render, true);
   line.options.push_back({"--shots", "DIR",
                           "folder for F12's screenshots (default: the current folder)",
                           [&](std::string_view v, std::string* e) {
@@ -126,6 +131,7 @@ int VantryMain(int argc, char** argv, ScreenshotWriter writer) {
   int status = ParseCommandLine(line, argc, argv, &operands);
   if (status >= 0) return status;
   std::string problem = FinishStartOptions(&options, choice, operands);
+  if (problem.empty()) problem = CheckFrameOptions(options.render);
   if (!problem.empty()) return UsageError(line.program, problem);
   std::error_code ec;
   if (!std::filesystem::is_directory(options.shotsFolder, ec)) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "shell/frame_options.h"
 #include "shell/viewer.h"
 #include "shell/viewer_input.h"
 
@@ -16,6 +17,7 @@ struct RunOptions {
   std::string colourMapPath;
   ViewerStart start;
   bool mapStart = false;  // start at the map's player start instead
+  RenderChoice render;    // the frame's size and the threads that draw it
   const char* programName = "vantry";  // in warnings and refusals on standard error
   // vantry <bspfile> alone: colour files that are nowhere to be found get
   // the located reports of the run sequence, naming the bare file.

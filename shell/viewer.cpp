@@ -3,20 +3,22 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <vector>
+
 #include "common/fatal.h"
+#include "map/map_data.h"
 #include "platform/platform.h"
 #include "shell/camera_readout.h"
 #include "shell/display.h"
 #include "shell/viewer_input.h"
-#include "texture/span.h"
-#include "texture/surface_cache.h"
-#include "visibility/face_draw.h"
-#include "visibility/frame_sets.h"
-#include "visibility/render_frame.h"
+#include "texture/colour_map.h"
 
 namespace {
 CameraState camera;
-uint8_t* backBuffer = nullptr;
+ViewState view;  // the camera's view of the frame under way
+std::unique_ptr<Renderer> renderer;
+RenderChoice rendererChoice;  // what the renderer was made for
+std::vector<uint8_t> backBuffer;
 int32_t rowPitch = 0;
 const char* mapName = "";
 CameraState captioned;  // the camera the display's caption shows
@@ -39,7 +41,7 @@ uint16_t Turn(uint16_t angle, int16_t rate) {
 // position += RotateToWorld(move), component by component, stored as f32.
 void Move(float position[3], float right, float forward, float up) {
   float move[3] = {right, forward, up};
-  RotateToWorld(move);
+  RotateToWorld(view, move);
   for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
 }
 
@@ -62,15 +64,61 @@ const CameraState& Camera() { return camera; }
 
 const CameraState& ShownCamera() { return frameShown ? shown : camera; }
 
-void MoveAlongView(float position[3], float right, float forward, float up) {
-  Move(position, right, forward, up);
+void MoveAlongView(float position[3], const CameraAngles& angles, float right, float forward, float up) {
+  // The axes alone move the camera: any frame's view gives them.
+  ViewState turned;
+  SetupView(&turned, ClassicFrame(), position, angles);
+  float move[3] = {right, forward, up};
+  RotateToWorld(turned, move);
+  for (int i = 0; i < 3; ++i) position[i] = position[i] + move[i];
 }
 
-void PrepareRenderer() {
-  ResetSurfaceCache();
-  InitClipVertexTable();
-  ResetFrameSets();
+ShownFrame PresentedFrame() {
+  if (renderer == nullptr || backBuffer.empty()) return {nullptr, 0, 0, 0, 4, 3};
+  const FrameGeometry& frame = renderer->frame;
+  return {backBuffer.data(), frame.width, frame.height, rowPitch, frame.aspectWidth, frame.aspectHeight};
 }
+
+namespace {
+// The renderer for the choice, and a back buffer for its frame.
+void MakeRenderer(const RenderChoice& choice) {
+  int32_t width = 0, height = 0;
+  if (choice.frame.kind == FrameChoice::Window) DrawableSize(&width, &height);
+  RendererOptions options;
+  options.frame = ChosenFrame(choice.frame, width, height);
+  options.threads = ChosenThreads(choice);
+  renderer.reset();  // its memory and threads go before the next one's come
+  renderer = CreateRenderer(Map(), ColourMap(), options);
+  rendererChoice = choice;
+}
+
+// Whether a frame that follows the window has to be made again: the
+// window's drawable size is not the frame's any more.
+bool FollowWindow() {
+  if (rendererChoice.frame.kind != FrameChoice::Window) return false;
+  int32_t width = 0, height = 0;
+  if (!DrawableSize(&width, &height)) return false;
+  FrameGeometry wanted = ChosenFrame(rendererChoice.frame, width, height);
+  return wanted.width != renderer->frame.width || wanted.height != renderer->frame.height;
+}
+
+// Zero-filled: when a visibility row exists the frame is not cleared, and
+// the first frame must not show whatever was there before.
+void SizeBackBuffer() {
+  const FrameGeometry& frame = renderer->frame;
+  backBuffer.assign(static_cast<size_t>(FramePixels(frame)), 0);
+  rowPitch = frame.width;
+}
+}  // namespace
+
+void PrepareRenderer(const RenderChoice& choice) { MakeRenderer(choice); }
+
+void ChangeFrame(const RenderChoice& choice) {
+  MakeRenderer(choice);
+  SizeBackBuffer();
+}
+
+Renderer* CurrentRenderer() { return renderer.get(); }
 
 bool ApplyKey(CameraState& c, uint8_t key) {
   switch (key) {
@@ -101,16 +149,8 @@ bool ApplyKey(CameraState& c, uint8_t key) {
 }
 
 void BeginViewer(const ViewerStart& start) {
-  if (backBuffer == nullptr) {
-    // Zero-filled: when a visibility row exists the frame is not cleared, and
-    // the first frame must not show whatever the heap held.
-    backBuffer = static_cast<uint8_t*>(std::calloc(ScreenBytes, 1));
-    if (backBuffer == nullptr) FatalError("Out of memory for the back buffer");
-  } else {
-    std::fill(backBuffer, backBuffer + ScreenBytes, 0);
-  }
-  rowPitch = ScreenWidth;
-  SetScreenBuffer(backBuffer, rowPitch);
+  if (renderer == nullptr) FatalError("The viewer is started before its renderer");
+  SizeBackBuffer();
   camera = CameraState{};
   for (int i = 0; i < 3; ++i) camera.position[i] = start.position[i];
   camera.angles = start.angles;
@@ -120,10 +160,12 @@ void BeginViewer(const ViewerStart& start) {
 }
 
 bool ViewerFrame() {
-  SetupView(camera.position, camera.angles);
-  RenderFrame(camera.position);
+  if (FollowWindow()) ChangeFrame(rendererChoice);
+  const FrameGeometry& frame = renderer->frame;
+  SetupView(&view, frame, camera.position, camera.angles);
+  RenderFrame(renderer.get(), backBuffer.data(), rowPitch, view);
   UpdateCaption();
-  PresentFrame(backBuffer);
+  PresentFrame(backBuffer.data(), frame, rowPitch);
   shown = camera;
   frameShown = true;
   while (KeyAvailable()) {
@@ -133,7 +175,7 @@ bool ViewerFrame() {
   camera.angles.pitch = Turn(camera.angles.pitch, camera.angularVelocity[0]);
   camera.angles.roll = Turn(camera.angles.roll, camera.angularVelocity[1]);
   camera.angles.yaw = Turn(camera.angles.yaw, camera.angularVelocity[2]);
-  SetupView(camera.position, camera.angles);
+  SetupView(&view, frame, camera.position, camera.angles);
   Move(camera.position, camera.velocity[0], 0, 0);
   Move(camera.position, 0, camera.velocity[1], 0);
   Move(camera.position, 0, 0, camera.velocity[2]);

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+#include "shell/frame_options.h"
 #include "view/view_state.h"
+#include "visibility/render_frame.h"
 
 struct CameraState {
   float position[3];
@@ -21,16 +24,26 @@ struct ViewerStart {
   const char* mapName = "";
 };
 
-// Prepares the renderer's tables for the loaded map: resets the surface
-// cache, fills the clip vertex table and clears the per-frame sets.
-void PrepareRenderer();
+// Makes the renderer for the loaded map and colour map: its surface cache,
+// face drawing's tables, the per-frame sets and its threads, for the frame
+// the choice makes (a window's at its drawable size). What an earlier map's
+// renderer kept is released.
+void PrepareRenderer(const RenderChoice& choice = RenderChoice{{}, 1});
+
+// The renderer of the loaded map (null before PrepareRenderer).
+Renderer* CurrentRenderer();
+
+// Makes the renderer again for another frame (and the running loop's back
+// buffer, cleared); the camera and its speeds stay.
+void ChangeFrame(const RenderChoice& choice);
 
 // Runs frames until Escape or capital Q is read: BeginViewer, then
 // ViewerFrame until it returns false.
 void RunViewer(const ViewerStart& start = ViewerStart{});
 
-// Allocates the back buffer, points span drawing at it and places the
-// camera. Displays that cannot block (a browser page) call this once and
+// Allocates the back buffer for the renderer's frame and places the
+// camera. A frame that follows a window is made again, with its back
+// buffer, whenever the window's drawable size changes. Displays that cannot block (a browser page) call this once and
 // then ViewerFrame once per displayed frame.
 void BeginViewer(const ViewerStart& start);
 
@@ -49,9 +62,12 @@ const CameraState& Camera();
 // is presented after BeginViewer or PlaceCamera.
 const CameraState& ShownCamera();
 
-// position += RotateToWorld(right, forward, up) of the last SetupView,
-// component by component, stored as f32.
-void MoveAlongView(float position[3], float right, float forward, float up);
+// position += RotateToWorld(right, forward, up) of the view with these
+// angles, component by component, stored as f32.
+void MoveAlongView(float position[3], const CameraAngles& angles, float right, float forward, float up);
+
+// The frame last presented, in the back buffer until the next frame is drawn.
+ShownFrame PresentedFrame();
 
 // Applies one key code to the camera; false for a quit key.
 bool ApplyKey(CameraState& camera, uint8_t key);

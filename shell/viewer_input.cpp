@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "map/map_data.h"
 #include "shell/camera_readout.h"
-#include "visibility/face_draw.h"
+#include "shell/viewer.h"
 #include "visibility/leaf_visibility.h"
 
 namespace {
 int mouseSpeed = DefaultMouseSpeed;
 ScreenshotWriter screenshotWriter = nullptr;
 std::string screenshotFolder = ".";
-uint64_t facesBefore = 0;  // FaceCounters().drawn at the last call
+uint64_t facesBefore = 0;  // the renderer's faces drawn at the last call
 
 // A signed pitch change by the mouse, stopping at the limit; a pitch already
 // beyond it (tilted there with the keys) is not pushed further out.
@@ -65,10 +66,9 @@ void ApplyHeldInput(CameraState& camera, const HeldInput& input) {
     camera.angles.pitch = MousePitch(camera.angles.pitch, static_cast<int64_t>(input.dragY) * mouseSpeed);
   }
   if (forward == 0 && up == 0) return;
-  SetupView(camera.position, camera.angles);
   float step = fast ? HeldMoveStep * HeldFastFactor : HeldMoveStep;
-  if (forward != 0) MoveAlongView(camera.position, 0, static_cast<float>(forward) * step, 0);
-  if (up != 0) MoveAlongView(camera.position, 0, 0, static_cast<float>(up) * step);
+  if (forward != 0) MoveAlongView(camera.position, camera.angles, 0, static_cast<float>(forward) * step, 0);
+  if (up != 0) MoveAlongView(camera.position, camera.angles, 0, 0, static_cast<float>(up) * step);
 }
 
 std::string StatusLine(const CameraState& camera, int32_t leaf, uint64_t facesDrawn) {
@@ -83,9 +83,11 @@ std::string StatusLine(const CameraState& camera, int32_t leaf, uint64_t facesDr
 
 void ApplyViewerInput(CameraState& camera, const char* mapName) {
   HeldInput input = TakeHeldInput();
-  uint64_t faces = FaceCounters().drawn;
+  // A renderer made again (another frame size) counts from 0.
+  uint64_t faces = CurrentRenderer() != nullptr ? CurrentRenderer()->faces.counters.drawn : 0;
+  if (faces < facesBefore) facesBefore = 0;
   if (input.wantsStatus) {
-    SetStatusLine(StatusLine(camera, FindViewLeaf(camera.position), faces - facesBefore).c_str());
+    SetStatusLine(StatusLine(camera, FindViewLeaf(Map(), camera.position), faces - facesBefore).c_str());
   }
   facesBefore = faces;
   if ((input.requests & RequestScreenshot) != 0) TakeScreenshot(camera, mapName);

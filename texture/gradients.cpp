@@ -1,10 +1,5 @@
 #include "texture/gradients.h"
 
-#include "map/map_data.h"
-#include "view/view_state.h"
-
-Gradients texture_detail::gradients;
-
 namespace {
 // Dot product with a plane normal in the order y, x, z.
 double DotYXZ(const float a[3], const float n[3]) {
@@ -37,8 +32,8 @@ double Cross2(float ax, float by, float ay, float bx) {
 }
 }  // namespace
 
-void LoadGradients(const double values[9]) {
-  Gradients& g = texture_detail::gradients;
+Gradients LoadGradients(const double values[9]) {
+  Gradients g;
   g.uBase = values[0];
   g.uStepX = values[1];
   g.uStepY = values[2];
@@ -48,6 +43,7 @@ void LoadGradients(const double values[9]) {
   g.qBase = values[6];
   g.qStepX = values[7];
   g.qStepY = values[8];
+  return g;
 }
 
 void CrossVectors(float out[3], const float a[3], const float b[3]) {
@@ -59,21 +55,21 @@ void CrossVectors(float out[3], const float a[3], const float b[3]) {
   out[2] = z;
 }
 
-int32_t ChooseMipLevel(int32_t face) {
-  const MapData& map = Map();
+int32_t ChooseMipLevel(const MapData& map, const ViewState& view, double mipFactor, int32_t face) {
   int32_t e = map.edgeList[map.faces[face].firstEdgeRef];
   if (e < 0) e = -e;
   // The edge's first vertex as stored, also when the face walks it backwards.
   const MapVertex& vertex = map.vertices[map.edges[e].vertexIndex[0]];
-  double s = DistanceSquaredToViewer(vertex.point) * (1.0 / 65536);
+  double s = DistanceSquaredToViewer(view, vertex.point) * (1.0 / 65536);
+  if (mipFactor != 1) s = s / (mipFactor * mipFactor);
   if (s < 1) return 0;
   if (s < 4) return 1;
   if (s < 16) return 2;
   return 3;
 }
 
-void ComputeFaceTextureFrame(FaceTextureFrame* frame, int32_t face, int32_t surfaceInfo) {
-  const MapData& map = Map();
+void ComputeFaceTextureFrame(const MapData& map, FaceTextureFrame* frame, int32_t face,
+                             int32_t surfaceInfo) {
   const MapPlane& plane = map.planes[map.faces[face].planeIndex];
   const SurfaceInfo& info = map.surfaceInfos[surfaceInfo];
   float normal[3];
@@ -84,30 +80,33 @@ void ComputeFaceTextureFrame(FaceTextureFrame* frame, int32_t face, int32_t surf
   PlanePoint(frame->origin, plane, normal, normalDotPlane);
 }
 
-void SetupGradients(int32_t face, int32_t surfaceInfo, int32_t mip, float uOrigin, float vOrigin) {
+Gradients SetupGradients(const MapData& map, const ViewState& view, int32_t face,
+                         int32_t surfaceInfo, int32_t mip, float uOrigin, float vOrigin) {
   FaceTextureFrame frame;
-  ComputeFaceTextureFrame(&frame, face, surfaceInfo);
-  SetupGradientsFromFrame(frame, surfaceInfo, mip, uOrigin, vOrigin);
+  ComputeFaceTextureFrame(map, &frame, face, surfaceInfo);
+  return SetupGradientsFromFrame(map, view, frame, surfaceInfo, mip, uOrigin, vOrigin);
 }
 
-void SetupGradientsFromFrame(const FaceTextureFrame& frame, int32_t surfaceInfo, int32_t mip,
-                             float uOrigin, float vOrigin) {
-  const SurfaceInfo& info = Map().surfaceInfos[surfaceInfo];
+Gradients SetupGradientsFromFrame(const MapData& map, const ViewState& view,
+                                  const FaceTextureFrame& frame, int32_t surfaceInfo, int32_t mip,
+                                  float uOrigin, float vOrigin) {
+  const SurfaceInfo& info = map.surfaceInfos[surfaceInfo];
   float s[3], t[3], o[3];
-  RotateToView(s, frame.s);
-  RotateToView(t, frame.t);
-  TransformPoint(o, frame.origin);
+  RotateToView(view, s, frame.s);
+  RotateToView(view, t, frame.t);
+  TransformPoint(view, o, frame.origin);
   float du = static_cast<float>(static_cast<double>(uOrigin) - info.sOffset);
   float dv = static_cast<float>(static_cast<double>(vOrigin) - info.tOffset);
   for (int i = 0; i < 3; ++i) {
     o[i] = static_cast<float>((static_cast<double>(du) * s[i] + static_cast<double>(dv) * t[i]) + o[i]);
   }
   double g[9];
-  ComputeGradients(g, o, s, t, mip);
-  LoadGradients(g);
+  ComputeGradients(g, o, s, t, mip, view.centreX, view.centreY);
+  return LoadGradients(g);
 }
 
-void ComputeGradients(double g[9], const float o[3], const float s[3], const float t[3], int32_t mip) {
+void ComputeGradients(double g[9], const float o[3], const float s[3], const float t[3], int32_t mip,
+                      double centreX, double centreY) {
   float scale = static_cast<float>((8 >> mip) * 0.125);
   g[0] = Cross2(o[0], t[1], o[1], t[0]);
   g[1] = Cross2(o[1], t[2], o[2], t[1]);
@@ -119,9 +118,9 @@ void ComputeGradients(double g[9], const float o[3], const float s[3], const flo
   g[7] = Cross2(t[1], s[2], t[2], s[1]);
   g[8] = Cross2(t[0], s[2], t[2], s[0]);
   // Move the screen origin from the centre to pixel (0, 0).
-  g[0] = g[0] - (g[1] * 159.5 + g[2] * 99.5);
-  g[3] = g[3] - (g[4] * 159.5 + g[5] * 99.5);
-  g[6] = g[6] - (g[7] * 159.5 + g[8] * 99.5);
+  g[0] = g[0] - (g[1] * centreX + g[2] * centreY);
+  g[3] = g[3] - (g[4] * centreX + g[5] * centreY);
+  g[6] = g[6] - (g[7] * centreX + g[8] * centreY);
   // Level-0 texels to texels of level mip.
   for (int i = 0; i < 6; ++i) g[i] *= scale;
 }

@@ -1,165 +1,168 @@
 #include "texture/span.h"
 
-#include <vector>
+#include <cstddef>
 
 #include "common/fixed.h"
-#include "texture/gradients.h"
 #include "texture/span_runs.h"
-#include "texture/span_walk.h"
 
 namespace {
-uint8_t* screenBase = nullptr;
-int32_t screenWidth = 0;
-int32_t screenRowTable[ScreenRowTableSize];
-
-uint8_t* texelBase = nullptr;
-int32_t textureWidth = 0;
-int32_t uMask = 0;
-int32_t vMask = 0;
-int32_t surfaceFromCache = 0;
-uint64_t pixelsWritten = 0;
-// Entry r + 1 holds row r's offset, for r from -1 to the height it was
-// built for.
-std::vector<int32_t> textureRowTable(258, 0);
-int32_t tableWidth = 0;
-int32_t tableHeight = 0;
-
-RunSource CurrentSource() {
-  return {texelBase, textureRowTable.data() + 1, textureWidth, vMask + 1, uMask, vMask
+RunSource MakeRunSource(const SpanSource& source) {
+  return {source.texels, source.width, source.height, source.width - 1, source.height - 1
 #if defined(__SSE2__)
-          , MakeLitLanes(textureWidth, vMask + 1)
+          , MakeLitLanes(source.width, source.height)
 #endif
   };
 }
-}  // namespace
 
-void SetScreenBuffer(uint8_t* buffer, int32_t rowWidth) {
-  screenBase = buffer;
-  if (rowWidth == screenWidth) return;
-  screenWidth = rowWidth;
-  for (int32_t r = 0; r < ScreenRowTableSize; ++r) screenRowTable[r] = r * rowWidth;
-}
-
-uint8_t* ScreenBuffer() { return screenBase; }
-
-void SetTextureView(const TextureView& view) {
-  texelBase = view.texels;
-  uMask = view.width - 1;
-  textureWidth = view.width;
-  vMask = view.height - 1;
-  // Lit surfaces find their rows by multiplication; only a texture's own
-  // level reads the row table, which is rebuilt when its size changes.
-  if (surfaceFromCache || (view.width == tableWidth && view.height == tableHeight)) return;
-  tableWidth = view.width;
-  tableHeight = view.height;
-  // Sized for the tallest view drawn so far: a texture drawn from its own
-  // level may be taller than a lit surface's 256 rows.
-  if (static_cast<size_t>(view.height) + 2 > textureRowTable.size()) {
-    textureRowTable.resize(static_cast<size_t>(view.height) + 2);
-  }
-  int32_t* rows = textureRowTable.data() + 1;
-  for (int32_t r = 0; r < view.height; ++r) rows[r] = r * view.width;
-  rows[-1] = rows[0];
-  rows[view.height] = rows[view.height - 1];
-}
-
-void SetSurfaceFromCache(bool fromCache) { surfaceFromCache = fromCache ? 1 : 0; }
-
-bool SurfaceFromCache() { return surfaceFromCache != 0; }
-
-void DrawSpanRun(int32_t count, uint8_t* destination, int32_t u, int32_t v, int32_t uStep,
-                 int32_t vStep) {
-  RunSource source = CurrentSource();
-  if (surfaceFromCache) {
-    LitRun(count, destination, source, u, v, uStep, vStep);
-  } else {
-    TextureRun(count, destination, source, u, v, uStep, vStep);
-  }
-}
-
-uint64_t& PixelsWritten() { return pixelsWritten; }
-
-void DrawSpan(int32_t row, int32_t firstX, int32_t endX) {
-  const SpanRow span{row, firstX, endX};
-  DrawSpans(&span, 1);
-}
-
-namespace {
-constexpr int32_t PointCapacity = ScanRows * MaxSpanPoints;
-
-// The evaluation points of the spans being drawn and their values.
-struct PolygonPoints {
-  int32_t xs[PointCapacity];
-  int32_t ys[PointCapacity];
-  double us[PointCapacity + 1];  // one more: see LastRunStepsOfSpans
-  double vs[PointCapacity + 1];
-  int32_t fixedUs[PointCapacity];
-  int32_t fixedVs[PointCapacity];
-};
-PolygonPoints points;
-
-// The steps of each span's last run, all worked out before any is used, so
-// that their divisions do not wait for one another. A last run of one pixel
-// gets steps that nothing reads: it is divided by 1 instead of 0.
-void LastRunStepsOfSpans(const SpanPlan* plans, const int32_t* firstPoints, int32_t count,
-                         const SpanPoints& p, int32_t* uSteps, int32_t* vSteps) {
+// The steps of each span's last run, all worked out together, many to a
+// vector. A last run of one pixel gets steps that nothing reads: it is
+// divided by 1 instead of 0.
+void LastRunStepsOfSpans(SpanScratch* s, int32_t count, const SpanPoints& p) {
   for (int32_t i = 0; i < count; ++i) {
-    int32_t n = plans[i].lastCount;
-    int32_t k = firstPoints[i] + plans[i].fullRuns;
-    LastRunSteps(p.u[k], p.v[k], p.u[k + 1], p.v[k + 1], n + (n == 1 ? 1 : 0), &uSteps[i],
-                 &vSteps[i]);
+    int32_t n = s->plans[i].lastCount;
+    int32_t k = s->firstPoints[i] + s->plans[i].fullRuns;
+    s->lastU0[i] = p.u[k];
+    s->lastU1[i] = p.u[k + 1];
+    s->lastV0[i] = p.v[k];
+    s->lastV1[i] = p.v[k + 1];
+    s->lastDivisors[i] = n == 1 ? 1 : n - 1;
   }
+  for (int32_t i = count; i < PaddedCount(count); ++i) {
+    s->lastU0[i] = s->lastU1[i] = s->lastV0[i] = s->lastV1[i] = 0;
+    s->lastDivisors[i] = 1;
+  }
+  ComputeLastRunSteps({s->lastU0, s->lastU1, s->lastV0, s->lastV1, s->lastDivisors, s->uSteps, s->vSteps},
+                      count);
 }
+
+using RunFunction = void (*)(int32_t, uint8_t*, const RunSource&, int32_t, int32_t, int32_t, int32_t);
 
 // Fills the runs of the evaluated spans: full runs of 16 stepping to the next
 // run's start, then each span's last run.
-template <void (*Fill)(int32_t, uint8_t*, const RunSource&, int32_t, int32_t, int32_t, int32_t)>
-void FillSpans(const SpanRow* spans, const SpanPlan* plans, const int32_t* firstPoints,
-               const int32_t* uSteps, const int32_t* vSteps, int32_t count, const SpanPoints& p,
-               const RunSource& source) {
+template <RunFunction Fill>
+void FillSpans(const SpanTarget& target, const SpanRow* spans, const SpanScratch& s, int32_t count,
+               const SpanPoints& p, const RunSource& source) {
   for (int32_t i = 0; i < count; ++i) {
-    uint8_t* line = screenBase + screenRowTable[spans[i].row] + spans[i].firstX;
-    const int32_t* fixedU = p.fixedU + firstPoints[i];
-    const int32_t* fixedV = p.fixedV + firstPoints[i];
-    const int32_t full = plans[i].fullRuns;
+    uint8_t* line = target.pixels + static_cast<ptrdiff_t>(spans[i].row) * target.pitch + spans[i].firstX;
+    const int32_t* fixedU = p.fixedU + s.firstPoints[i];
+    const int32_t* fixedV = p.fixedV + s.firstPoints[i];
+    const int32_t full = s.plans[i].fullRuns;
     for (int32_t k = 0; k < full; ++k, line += 16) {
       Fill(16, line, source, fixedU[k], fixedV[k], RunStep(fixedU[k + 1], fixedU[k]),
            RunStep(fixedV[k + 1], fixedV[k]));
     }
     // A one-pixel run reads only its first texel, whatever its steps.
-    Fill(plans[i].lastCount, line, source, fixedU[full], fixedV[full], uSteps[i], vSteps[i]);
+    Fill(s.plans[i].lastCount, line, source, fixedU[full], fixedV[full], s.uSteps[i], s.vSteps[i]);
   }
+}
+
+template <RunFunction Fill>
+void FillShortSpans(const SpanTarget& target, const SpanScratch& s, int32_t count,
+                    const RunSource& source) {
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t* line = target.pixels + static_cast<ptrdiff_t>(s.shortYs[i]) * target.pitch + s.shortFirstXs[i];
+    Fill(s.shortLastXs[i] - s.shortFirstXs[i] + 1, line, source, s.shortFixedU[i], s.shortFixedV[i],
+         s.shortUSteps[i], s.shortVSteps[i]);
+  }
+}
+
+// Fills with the run function of the source: a texture's level, or a lit
+// surface with offsets of 16 or of 32 bits.
+#define VANTRY_FILL_FOR(source, call)                                           \
+  do {                                                                          \
+    if ((source).kind == SpanSourceKind::TextureLevel) {                        \
+      call(TextureRun);                                                         \
+    } else if (static_cast<int64_t>((source).width) * (source).height > 65536) { \
+      call(LitRun<true>);                                                       \
+    } else {                                                                    \
+      call(LitRun<false>);                                                      \
+    }                                                                           \
+  } while (0)
+
+// A chunk of the spans of more than 16 pixels: at most SpanChunkSpans spans
+// whose points fit the scratch.
+void DrawLongChunk(const SpanTarget& target, const SpanSource& source, const RunSource& run,
+                   const Gradients& g, int32_t count, int32_t listed, SpanScratch* s) {
+  const SpanPoints evaluated{s->us, s->vs, s->fixedUs, s->fixedVs};
+  // The lanes past the last point are evaluated too, from zeros.
+  for (int32_t k = listed; k < PaddedCount(listed + 1); ++k) s->xs[k] = s->ys[k] = 0;
+  EvaluateSpanPoints(g, s->xs, s->ys, listed + 1, evaluated);
+  LastRunStepsOfSpans(s, count, evaluated);
+#define VANTRY_FILL_LONG(Fill) FillSpans<Fill>(target, s->longSpans, *s, count, evaluated, run)
+  VANTRY_FILL_FOR(source, VANTRY_FILL_LONG);
+#undef VANTRY_FILL_LONG
+}
+
+// A chunk of spans of at most 16 pixels, listed: both ends of each
+// evaluated and its steps worked out in one pass.
+void DrawShortChunk(const SpanTarget& target, const SpanSource& source, const RunSource& run,
+                    const Gradients& g, int32_t count, SpanScratch* s) {
+  for (int32_t i = count; i < PaddedCount(count); ++i) {
+    s->shortFirstXs[i] = s->shortLastXs[i] = s->shortYs[i] = 0;
+    s->shortDivisors[i] = 1;
+  }
+  EvaluateShortSpans(g,
+                     {s->shortFirstXs, s->shortLastXs, s->shortYs, s->shortDivisors, s->shortFixedU,
+                      s->shortFixedV, s->shortUSteps, s->shortVSteps},
+                     count);
+#define VANTRY_FILL_SHORT(Fill) FillShortSpans<Fill>(target, *s, count, run)
+  VANTRY_FILL_FOR(source, VANTRY_FILL_SHORT);
+#undef VANTRY_FILL_SHORT
 }
 }  // namespace
 
-void DrawSpans(const SpanRow* spans, int32_t count) {
-  // Every span's points, listed and evaluated in one pass.
-  SpanPlan plans[ScanRows];
-  int32_t firstPoints[ScanRows];
-  int32_t uSteps[ScanRows], vSteps[ScanRows];
-  int32_t listed = 0;
-  int32_t pixels = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    plans[i] = PlanSpan(spans[i].firstX, spans[i].endX);
-    firstPoints[i] = listed;
-    ListSpanPoints(spans[i].row, spans[i].firstX, plans[i], points.xs, points.ys, listed);
-    listed += plans[i].points;
-    pixels += spans[i].endX - spans[i].firstX;
-  }
-  pixelsWritten += static_cast<uint64_t>(pixels);
-  // A local copy: the pixel stores may not alias it.
-  const Gradients g = CurrentGradients();
-  const SpanPoints evaluated{points.us, points.vs, points.fixedUs, points.fixedVs};
-  EvaluatePoints(g, points.xs, points.ys, listed, evaluated);
-  LastRunStepsOfSpans(plans, firstPoints, count, evaluated, uSteps, vSteps);
-  const RunSource source = CurrentSource();
-  if (surfaceFromCache) {
-    FillSpans<LitRun>(spans, plans, firstPoints, uSteps, vSteps, count, evaluated, source);
+void DrawSpanRun(const SpanSource& source, int32_t count, uint8_t* destination, int32_t u, int32_t v,
+                 int32_t uStep, int32_t vStep) {
+  RunSource run = MakeRunSource(source);
+  if (source.kind == SpanSourceKind::TextureLevel) {
+    TextureRun(count, destination, run, u, v, uStep, vStep);
+  } else if (static_cast<int64_t>(source.width) * source.height > 65536) {
+    LitRun<true>(count, destination, run, u, v, uStep, vStep);
   } else {
-    FillSpans<TextureRun>(spans, plans, firstPoints, uSteps, vSteps, count, evaluated, source);
+    LitRun<false>(count, destination, run, u, v, uStep, vStep);
   }
 }
 
-int32_t TextureRowTableAt(int32_t r) { return textureRowTable[static_cast<size_t>(r + 1)]; }
-
-int32_t ScreenRowTableAt(int32_t r) { return screenRowTable[r]; }
+int64_t DrawSpans(const SpanTarget& target, const SpanSource& source, const Gradients& gradients,
+                  const SpanRow* spans, int32_t count, SpanScratch* scratch) {
+  // A local copy: the pixel stores may not alias it.
+  const Gradients g = gradients;
+  const RunSource run = MakeRunSource(source);
+  int64_t pixels = 0;
+  // The spans of one face share no pixel, so they may be drawn in any order:
+  // short ones (a single run) and long ones apart, each kind in chunks.
+  int32_t shorts = 0;
+  int32_t longs = 0;
+  int32_t listed = 0;  // the long chunk's points
+  for (int32_t i = 0; i < count; ++i) {
+    const SpanRow& span = spans[i];
+    int32_t length = span.endX - span.firstX;
+    pixels += length;
+    if (length <= 16) {
+      scratch->shortFirstXs[shorts] = span.firstX;
+      scratch->shortLastXs[shorts] = span.endX - 1;
+      scratch->shortYs[shorts] = span.row;
+      scratch->shortDivisors[shorts] = length == 1 ? 1 : length - 1;
+      if (++shorts == SpanChunkSpans) {
+        DrawShortChunk(target, source, run, g, shorts, scratch);
+        shorts = 0;
+      }
+      continue;
+    }
+    SpanPlan plan = PlanSpan(span.firstX, span.endX);
+    if (longs == SpanChunkSpans || listed + plan.points > SpanPointCapacity) {
+      DrawLongChunk(target, source, run, g, longs, listed, scratch);
+      longs = 0;
+      listed = 0;
+    }
+    scratch->longSpans[longs] = span;
+    scratch->plans[longs] = plan;
+    scratch->firstPoints[longs] = listed;
+    ListSpanPoints(span.row, span.firstX, plan, scratch->xs, scratch->ys, listed);
+    listed += plan.points;
+    ++longs;
+  }
+  if (shorts > 0) DrawShortChunk(target, source, run, g, shorts, scratch);
+  if (longs > 0) DrawLongChunk(target, source, run, g, longs, listed, scratch);
+  return pixels;
+}

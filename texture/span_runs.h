@@ -12,7 +12,7 @@
 #include "common/fixed.h"
 
 #if defined(__SSE2__)
-// Per view: the last column and row, and the row stride, as the offset
+// Per source: the last column and row, and the row stride, as the offset
 // computation below wants them.
 struct LitLanes {
   __m128i lastTexel;   // 16-bit lanes: last column, last row, repeated
@@ -29,8 +29,9 @@ inline LitLanes MakeLitLanes(int32_t width, int32_t height) {
 // Texel offsets of 4 x Registers pixels of a lit surface, four per register
 // as 32-bit lanes. u and v step together, interleaved, with 32-bit wrap-around;
 // each column and row is clamped to the surface, and the offset is column +
-// row x width. A lit surface has at most 256 x 256 texels, so whole texels
-// and offsets fit 16 bits.
+// row x width. Whole texels (at most 32767 either way in 16.16) and a lit
+// surface's size (at most 256 x 18 texels either way) fit 16 bits, and the
+// offsets 32.
 template <int Registers>
 [[gnu::always_inline]] inline void LitOffsets(const LitLanes& lanes, int32_t u, int32_t v,
                                               int32_t uStep, int32_t vStep, __m128i offsets[4]) {
@@ -51,14 +52,16 @@ template <int Registers>
   }
 }
 
-#define VANTRY_LIT_TEXEL(i) \
-  destination[i] = t[static_cast<uint16_t>(_mm_extract_epi16(offsets[(i) >> 2], 2 * ((i) & 3)))]
+// Pixel i of a run from its offset: the low 16 bits of the lane, for a
+// surface of at most 65536 texels, or (Wide) the whole lane from memory.
+#define VANTRY_LIT_TEXEL(i)                                                                    \
+  destination[i] = Wide ? t[wide[i]]                                                          \
+                        : t[static_cast<uint16_t>(_mm_extract_epi16(offsets[(i) >> 2], 2 * ((i) & 3)))]
 #endif
 
-// What a run reads: the current TextureView and its row table.
+// What a run reads: the span source and the masks of a texture's level.
 struct RunSource {
   const uint8_t* texels;
-  const int32_t* rows;  // rows[r] = r x width, r from -1 to height
   int32_t width;
   int32_t height;
   int32_t uMask;
@@ -69,14 +72,20 @@ struct RunSource {
 };
 
 // A run on a lit surface. Its texels are read without wrapping; a row or
-// column outside the surface reads the nearest edge row or column.
-[[gnu::always_inline]] inline void LitRun(int32_t count, uint8_t* destination, const RunSource& s, int32_t u, int32_t v,
-                   int32_t uStep, int32_t vStep) {
+// column outside the surface reads the nearest edge row or column. Wide: the
+// surface has more than 65536 texels.
+template <bool Wide>
+[[gnu::always_inline]] inline void LitRun(int32_t count, uint8_t* destination, const RunSource& s,
+                                          int32_t u, int32_t v, int32_t uStep, int32_t vStep) {
 #if defined(__SSE2__)
   __m128i offsets[4];
+  alignas(16) int32_t wide[16];
   const uint8_t* t = s.texels;
   if (count == 16) {
     LitOffsets<4>(s.lit, u, v, uStep, vStep, offsets);
+    if (Wide) {
+      for (int j = 0; j < 4; ++j) _mm_store_si128(reinterpret_cast<__m128i*>(wide + 4 * j), offsets[j]);
+    }
     VANTRY_LIT_TEXEL(0);
     VANTRY_LIT_TEXEL(1);
     VANTRY_LIT_TEXEL(2);
@@ -97,8 +106,15 @@ struct RunSource {
   }
   if (count <= 8) {
     LitOffsets<2>(s.lit, u, v, uStep, vStep, offsets);
+    offsets[2] = offsets[3] = _mm_setzero_si128();  // never read: the switch below stops before
+    if (Wide) {
+      for (int j = 0; j < 2; ++j) _mm_store_si128(reinterpret_cast<__m128i*>(wide + 4 * j), offsets[j]);
+    }
   } else {
     LitOffsets<4>(s.lit, u, v, uStep, vStep, offsets);
+    if (Wide) {
+      for (int j = 0; j < 4; ++j) _mm_store_si128(reinterpret_cast<__m128i*>(wide + 4 * j), offsets[j]);
+    }
   }
   // Pixel i is written when count > i, from the last one down.
   switch (count) {
@@ -135,11 +151,12 @@ struct RunSource {
 #endif
 }
 
-// A run on a texture's own mip level: column and row wrap with the masks.
+// A run on a texture's own mip level: column and row wrap with the masks
+// (exactly for sizes that are powers of two), so both stay inside the level.
 inline void TextureRun(int32_t count, uint8_t* destination, const RunSource& s, int32_t u,
                        int32_t v, int32_t uStep, int32_t vStep) {
   for (int32_t i = 0; i < count; ++i) {
-    destination[i] = s.texels[s.rows[(v >> 16) & s.vMask] + ((u >> 16) & s.uMask)];
+    destination[i] = s.texels[((v >> 16) & s.vMask) * s.width + ((u >> 16) & s.uMask)];
     u = WrapAdd(u, uStep);
     v = WrapAdd(v, vStep);
   }

@@ -1,8 +1,6 @@
 #include "texture/surface_build.h"
 
 #include "common/fixed.h"
-#include "map/map_data.h"
-#include "texture/colour_map.h"
 
 namespace {
 // x mod m in 0 .. m - 1, for any sign of x.
@@ -11,13 +9,27 @@ int32_t Modulo(int32_t x, int32_t m) {
   return r < 0 ? r + m : r;
 }
 
-// Samples read for a face without light: all 0. Sized for the largest grid
-// a surface reads (256 texels at level 3 span 2048 level-0 texels).
-const uint8_t darkSamples[129 * 129] = {};
+// The samples a face without light reads, all 0: the cursor stays on them.
+const uint8_t darkSamples[2] = {};
 }  // namespace
 
-void SelectTextureMip(TextureView* view, int32_t textureIndex, int32_t mip) {
-  const MapData& map = Map();
+FaceExtents FaceExtentsOf(const MapData& map, int32_t face) {
+  const MapFace& f = map.faces[face];
+  const float* points[MaxFaceEdges];
+  int32_t count = f.edgeRefCount < MaxFaceEdges ? f.edgeRefCount : MaxFaceEdges;
+  for (int32_t i = 0; i < count; ++i) {
+    points[i] = map.vertices[EdgeRefVertex(map, map.edgeList[f.firstEdgeRef + i])].point;
+  }
+  return OutlineExtents(points, count, map.surfaceInfos[f.surfaceInfoIndex]);
+}
+
+int64_t LightSampleCount(const FaceExtents& extents) {
+  int64_t width = WrapSub(extents.uMax, extents.uMin);
+  int64_t height = WrapSub(extents.vMax, extents.vMin);
+  return ((width >> 4) + 1) * ((height >> 4) + 1);
+}
+
+void SelectTextureMip(const MapData& map, TextureView* view, int32_t textureIndex, int32_t mip) {
   MipTextureHead head = ReadMipTextureHead(map, textureIndex);
   const uint8_t* texture = map.textureData.data() + TextureOffset(map, textureIndex);
   // Texels are only ever read through a view; the pointer is not const
@@ -33,7 +45,7 @@ namespace {
 template <int32_t N>
 void BuildBlock(uint8_t* destination, const TextureView& texture, int32_t textureColumn,
                 int32_t textureRow, const SurfaceBuildValues& values) {
-  const uint8_t* colourMap = ColourMap();
+  const uint8_t* colourMap = values.colourMap;
   const int32_t shift = values.lightShift;
   int32_t row = textureRow;
   const uint8_t* source = texture.texels + row * texture.width;
@@ -110,9 +122,9 @@ void BuildBlocks(const TextureView& surface, const TextureView& texture, int32_t
       } else {
         textureColumn %= texture.width;
       }
-      ++values.lightCursor;
+      values.lightCursor += values.lightStep;
     }
-    ++values.lightCursor;
+    values.lightCursor += values.lightStep;
     textureRow += N;
     if (highEnough) {
       if (textureRow >= texture.height) textureRow -= texture.height;
@@ -123,18 +135,24 @@ void BuildBlocks(const TextureView& surface, const TextureView& texture, int32_t
 }
 }  // namespace
 
-void BuildSurface(const TextureView& surface, const TextureView& texture, int32_t face, int32_t mip,
-                  const FaceExtents& extents) {
-  const MapData& map = Map();
+void BuildSurface(const MapData& map, const uint8_t* colourMap, const TextureView& surface,
+                  const TextureView& texture, int32_t face, int32_t mip, const FaceExtents& extents) {
   SurfaceBuildValues values;
   values.blockSize = 16 >> mip;
   values.lightShift = 4 - mip;
   values.lightRowLength = (WrapSub(extents.uMax, extents.uMin) >> 4) + 1;
   values.surfaceRowWidth = surface.width;
+  values.colourMap = colourMap;
   int32_t uStart = extents.uMin >> mip;
   int32_t vStart = extents.vMin >> mip;
   int32_t lightOffset = map.faces[face].lightOffset;
-  values.lightCursor = lightOffset == -1 ? darkSamples : map.lightData.data() + lightOffset;
+  if (lightOffset == -1) {
+    values.lightCursor = darkSamples;
+    values.lightRowLength = 0;
+    values.lightStep = 0;
+  } else {
+    values.lightCursor = map.lightData.data() + lightOffset;
+  }
   int32_t textureRow = Modulo(vStart, texture.height);
   int32_t firstColumn = Modulo(uStart, texture.width);
   switch (mip) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/fixed.h"
-#include "view/view_state.h"
 
 namespace {
 // 1/z for projection: the true depth, or MinProjectDepth for a vertex just
@@ -44,40 +43,40 @@ uint8_t PlaneTest(const ViewVertex* v, const ViewState& view) {
 
 // Projects v and tells whether the screen test may judge it: at depth 16 or
 // more, with both coordinates inside the range that 16.16 holds.
-bool Project(ViewVertex* v) {
+bool Project(const ViewState& view, ViewVertex* v) {
   if (!(v->z > 0)) return false;
   double inv = ProjectionFactor(v->z);
-  double sx = v->x * inv + 159.5;
-  double sy = 99.5 - v->y * inv;
+  double sx = v->x * inv + view.centreX;
+  double sy = view.centreY - v->y * inv;
   v->screenX = ToFixed(sx);
   v->screenY = ToFixed(sy);
   return v->z >= ScreenTestDepth && std::fabs(sx) < 32768.0 && std::fabs(sy) < 32768.0;
 }
 
-void Classify(ViewVertex* v, bool screenTest) {
-  const ViewState& view = View();
+void Classify(const ViewState& view, ViewVertex* v, bool screenTest) {
   v->clipCode = screenTest ? ScreenTest(v, view) : PlaneTest(v, view);
 }
 }  // namespace
 
-void PrepareVertex(ViewVertex* v, const float point[3]) {
+void PrepareVertex(const ViewState& view, ViewVertex* v, const float point[3]) {
   float viewPoint[3];
-  TransformPoint(viewPoint, point);
+  TransformPoint(view, viewPoint, point);
   v->x = viewPoint[0];
   v->y = viewPoint[1];
   v->z = viewPoint[2];
-  ReprojectVertex(v);
+  ReprojectVertex(view, v);
 }
 
-void ReprojectVertex(ViewVertex* v) { Classify(v, Project(v)); }
+void ReprojectVertex(const ViewState& view, ViewVertex* v) { Classify(view, v, Project(view, v)); }
 
-void ProjectVertex(ViewVertex* v) { Project(v); }
+void ProjectVertex(const ViewState& view, ViewVertex* v) { Project(view, v); }
 
-void ClassifyVertex(ViewVertex* v) {
+void ClassifyVertex(const ViewState& view, ViewVertex* v) {
   bool screenTest = false;
   if (v->z >= ScreenTestDepth) {
     double inv = 1.0 / static_cast<double>(v->z);
-    screenTest = std::fabs(v->x * inv + 159.5) < 32768.0 && std::fabs(99.5 - v->y * inv) < 32768.0;
+    screenTest = std::fabs(v->x * inv + view.centreX) < 32768.0 &&
+                 std::fabs(view.centreY - v->y * inv) < 32768.0;
   }
-  Classify(v, screenTest);
+  Classify(view, v, screenTest);
 }

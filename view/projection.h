@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "view/view_state.h"
+
 // ClipCode bits: the screen sides a vertex lies beyond.
 enum ClipCode : uint8_t {
   ClipLeft = 1,
@@ -14,8 +16,8 @@ enum ClipCode : uint8_t {
 };
 
 struct ViewVertex {
-  float x;  // 160 (offset . right)
-  float y;  // 133 (offset . up), positive upward
+  float x;  // viewScaleX (offset . right)
+  float y;  // viewScaleY (offset . up), positive upward
   float z;  // depth
   uint8_t clipCode;
   int32_t screenX;  // 16.16, columns grow to the right
@@ -24,19 +26,18 @@ struct ViewVertex {
 
 inline constexpr float MinProjectDepth = 0.01f;
 inline constexpr float ScreenTestDepth = 16.0f;
-inline constexpr float ScreenCentreX = 159.5f;
-inline constexpr float ScreenCentreY = 99.5f;
 
-// TransformPoint into v, then ProjectVertex and ClassifyVertex.
-void PrepareVertex(ViewVertex* v, const float point[3]);
+// TransformPoint into v, then ProjectVertex and ClassifyVertex. The screen
+// centre (159.5, 99.5 in the classic frame) and bounds are the view's.
+void PrepareVertex(const ViewState& view, ViewVertex* v, const float point[3]);
 
 // ProjectVertex and ClassifyVertex for a vertex whose x, y, z are set.
-void ReprojectVertex(ViewVertex* v);
+void ReprojectVertex(const ViewState& view, ViewVertex* v);
 
 // Screen coordinates of v. A vertex at or behind the eye keeps its old ones;
 // one nearer than MinProjectDepth is projected as if at that depth.
-void ProjectVertex(ViewVertex* v);
+void ProjectVertex(const ViewState& view, ViewVertex* v);
 
 // The clip code of v: from its screen coordinates when it is at least
 // ScreenTestDepth deep and they fit 16.16, from the view-space planes otherwise.
-void ClassifyVertex(ViewVertex* v);
+void ClassifyVertex(const ViewState& view, ViewVertex* v);

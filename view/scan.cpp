@@ -9,19 +9,13 @@
 #include "common/fixed.h"
 
 namespace {
-// The edge table, one array per column, so that consecutive rows of a column
-// are consecutive values; each has room for a whole vector past the last row.
-constexpr int32_t TableRows = ScanRows + 4;
-int32_t risingColumn[TableRows];
-int32_t fallingColumn[TableRows];
+// Room past the last row of each column for one vector store or load.
+constexpr int32_t VectorRows = 4;
 
-int32_t ClampColumn(int32_t x) { return std::clamp(x, int32_t{0}, ScanColumns); }
-
-// An edge that is not level, from its upper end down: its ends' 16.16
-// coordinates and the column of the edge table it writes.
+// An edge's ends' 16.16 coordinates, upper end first.
 struct EdgeEnds {
   int32_t upperX, upperY, lowerX, lowerY;
-  int32_t* column;
+  int32_t falling;
 };
 
 // False for a level edge, which adds nothing. The edge runs from b to a.
@@ -29,7 +23,7 @@ bool OrderEdge(const ViewVertex* a, const ViewVertex* b, EdgeEnds* e) {
   if (a->screenY == b->screenY) return false;
   bool rising = a->screenY < b->screenY;
   if (!rising) std::swap(a, b);  // a is now the upper end
-  *e = {a->screenX, a->screenY, b->screenX, b->screenY, rising ? risingColumn : fallingColumn};
+  *e = {a->screenX, a->screenY, b->screenX, b->screenY, rising ? 0 : 1};
   return true;
 }
 
@@ -39,51 +33,59 @@ int32_t EdgeSlope(const EdgeEnds& e) {
                       static_cast<double>(WrapSub(e.lowerY, e.upperY)));
 }
 
-// Writes x at the centre of each row the edge covers into its column.
-void WriteEdge(const EdgeEnds& e, int32_t slope) {
+// The edge's rows and its x at the centre of its first row.
+PolygonEdge PlaceEdge(const EdgeEnds& e, int32_t slope) {
   int32_t top = FixedCeil(e.upperY);
-  int32_t bottom = FixedCeil(e.lowerY);
   int32_t toRowCentre = WrapSub(WrapMul(top, 65536), e.upperY);
   int32_t x = WrapAdd(e.upperX,
                       ToNearestInt(static_cast<double>(toRowCentre) * slope * (1.0 / 65536)));
-  int32_t first = std::max(top, int32_t{0});
-  int32_t end = std::min(bottom, ScanRows);
-  // An edge wholly below the screen covers no row; its first row would not
-  // even be a place in the table to point at.
-  if (first >= end) return;
-  x = WrapAdd(x, WrapMul(first - top, slope));
-  int32_t* column = e.column;
-  int32_t r = first;
+  return {top, FixedCeil(e.lowerY), x, slope, e.falling};
+}
+
+// Writes x at the centre of each row of first .. end - 1 that the edge
+// covers into its column, entry r - first for row r.
+void WriteEdge(const PolygonEdge& e, int32_t first, int32_t end, EdgeTable* table) {
+  int32_t from = std::max(e.top, first);
+  int32_t to = std::min(e.bottom, end);
+  if (from >= to) return;
+  // The steps from the edge's own first row, wrapping as the step-by-step
+  // additions would.
+  int32_t x = WrapAdd(e.x, WrapMul(from - e.top, e.slope));
+  int32_t* column = (e.falling ? table->falling.data() : table->rising.data()) - first;
+  const int32_t slope = e.slope;
+  int32_t r = from;
 #if defined(__SSE2__)
   // Four rows at a time, never past the edge's last row.
   __m128i xs = _mm_add_epi32(_mm_set1_epi32(x),
                              _mm_setr_epi32(0, slope, WrapMul(2, slope), WrapMul(3, slope)));
   const __m128i fourRows = _mm_set1_epi32(WrapMul(4, slope));
-  for (; r + 4 <= end; r += 4) {
+  for (; r + 4 <= to; r += 4) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(column + r), xs);
     xs = _mm_add_epi32(xs, fourRows);
   }
   x = _mm_cvtsi128_si32(xs);
 #endif
-  for (; r < end; ++r) {
+  for (; r < to; ++r) {
     column[r] = x;
     x = WrapAdd(x, slope);
   }
 }
 
 // The most edges a polygon's slopes are worked out together for; a larger
-// polygon (never made by the clipper) is walked edge by edge.
+// polygon (never made by the clipper) is set up edge by edge.
 constexpr int32_t BatchedEdges = 64;
 }  // namespace
 
-EdgeTableRow EdgeTableAt(int32_t r) { return {risingColumn[r], fallingColumn[r]}; }
-
-void WalkEdge(const ViewVertex* a, const ViewVertex* b) {
-  EdgeEnds e;
-  if (OrderEdge(a, b, &e)) WriteEdge(e, EdgeSlope(e));
+void SizeEdgeTable(EdgeTable* table, int32_t rows) {
+  size_t size = static_cast<size_t>(rows) + VectorRows;
+  if (table->rising.size() < size) {
+    table->rising.assign(size, 0);
+    table->falling.assign(size, 0);
+  }
 }
 
-int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, SpanRow* spans) {
+int32_t SetUpPolygonEdges(int32_t n, ViewVertex* const* list, int32_t frameRows, PolygonEdge* edges,
+                          PolygonRows* rows) {
   int32_t ymin = list[0]->screenY;
   int32_t ymax = ymin;
   for (int32_t i = 1; i < n; ++i) {
@@ -94,36 +96,47 @@ int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, SpanRow* spans) {
       ymax = y;
     }
   }
+  rows->first = std::max(FixedCeil(ymin), int32_t{0});
+  rows->end = std::min(FixedCeil(ymax), frameRows);
+  if (rows->end < rows->first) rows->end = rows->first;
+  int32_t m = 0;
+  int32_t prev = n - 1;
   if (n <= BatchedEdges) {
     // Every edge's slope first: the divisions do not wait for one another.
-    EdgeEnds edges[BatchedEdges];
+    EdgeEnds ends[BatchedEdges];
     int32_t slopes[BatchedEdges];
-    int32_t m = 0;
-    int32_t prev = n - 1;
     for (int32_t i = 0; i < n; ++i) {
-      m += OrderEdge(list[i], list[prev], &edges[m]) ? 1 : 0;
+      m += OrderEdge(list[i], list[prev], &ends[m]) ? 1 : 0;
       prev = i;
     }
-    for (int32_t k = 0; k < m; ++k) slopes[k] = EdgeSlope(edges[k]);
-    for (int32_t k = 0; k < m; ++k) WriteEdge(edges[k], slopes[k]);
+    for (int32_t k = 0; k < m; ++k) slopes[k] = EdgeSlope(ends[k]);
+    for (int32_t k = 0; k < m; ++k) edges[k] = PlaceEdge(ends[k], slopes[k]);
   } else {
-    int32_t prev = n - 1;
     for (int32_t i = 0; i < n; ++i) {
-      WalkEdge(list[i], list[prev]);
+      EdgeEnds e;
+      if (OrderEdge(list[i], list[prev], &e)) edges[m++] = PlaceEdge(e, EdgeSlope(e));
       prev = i;
     }
   }
-  int32_t first = std::max(FixedCeil(ymin), int32_t{0});
-  int32_t end = std::min(FixedCeil(ymax), ScanRows);
+  return m;
+}
+
+int32_t ScanEdgesInRows(const PolygonEdge* edges, int32_t edgeCount, int32_t first, int32_t end,
+                        int32_t frameColumns, EdgeTable* table, SpanRow* spans) {
+  if (first >= end) return 0;
+  for (int32_t k = 0; k < edgeCount; ++k) WriteEdge(edges[k], first, end, table);
+  const int32_t* risingColumn = table->rising.data() - first;
+  const int32_t* fallingColumn = table->falling.data() - first;
   int32_t count = 0;
   int32_t r = first;
 #if defined(__SSE2__)
   // Four rows at a time: the 16.16 ceiling is the whole part plus 1 when a
-  // fraction is left, and the columns, clamped to the screen, fit 16 bits.
+  // fraction is left, and the columns, clamped to the frame (at most 7680
+  // wide), fit 16 bits.
   const __m128i fraction = _mm_set1_epi32(0xFFFF);
   const __m128i zero = _mm_setzero_si128();
   const __m128i one = _mm_set1_epi32(1);
-  const __m128i columns = _mm_set1_epi16(ScanColumns);
+  const __m128i columns = _mm_set1_epi16(static_cast<int16_t>(frameColumns));
   for (; r + 4 <= end; r += 4) {
     __m128i rising = _mm_loadu_si128(reinterpret_cast<const __m128i*>(risingColumn + r));
     __m128i falling = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fallingColumn + r));
@@ -142,8 +155,8 @@ int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, SpanRow* spans) {
   }
 #endif
   for (; r < end; ++r) {
-    int32_t firstX = ClampColumn(FixedCeil(risingColumn[r]));
-    int32_t endX = ClampColumn(FixedCeil(fallingColumn[r]));
+    int32_t firstX = std::clamp(FixedCeil(risingColumn[r]), int32_t{0}, frameColumns);
+    int32_t endX = std::clamp(FixedCeil(fallingColumn[r]), int32_t{0}, frameColumns);
     // Written unconditionally, kept when not empty: no branch to mispredict.
     spans[count] = {r, firstX, endX};
     count += firstX < endX ? 1 : 0;
@@ -151,8 +164,10 @@ int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, SpanRow* spans) {
   return count;
 }
 
-void ScanPolygon(int32_t n, ViewVertex* const* list, SpanFunction drawSpan) {
-  SpanRow spans[ScanRows];
-  int32_t count = ScanPolygonSpans(n, list, spans);
-  for (int32_t i = 0; i < count; ++i) drawSpan(spans[i].row, spans[i].firstX, spans[i].endX);
+int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, int32_t frameColumns,
+                         int32_t frameRows, EdgeTable* table, SpanRow* spans) {
+  std::vector<PolygonEdge> edges(static_cast<size_t>(n));
+  PolygonRows rows;
+  int32_t count = SetUpPolygonEdges(n, list, frameRows, edges.data(), &rows);
+  return ScanEdgesInRows(edges.data(), count, rows.first, rows.end, frameColumns, table, spans);
 }

@@ -3,17 +3,18 @@
 // to the first row; a pixel belongs to the polygon when its centre does,
 // under a top-left rule, and only polygons listed clockwise on the screen
 // are drawn.
+//
+// It is done in two steps, so that the rows of one polygon can be scanned in
+// separate bands (by separate threads) with the same result as in one pass:
+// SetUpPolygonEdges works out each edge's slope and its x at its first row
+// once; ScanEdgesInRows then writes the edge table and reads the spans for
+// any range of rows.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "view/projection.h"
-
-inline constexpr int32_t ScanRows = 200;
-inline constexpr int32_t ScanColumns = 320;
-
-// Receives the pixels firstX .. endX - 1 of one row (firstX < endX).
-using SpanFunction = void (*)(int32_t row, int32_t firstX, int32_t endX);
 
 // The pixels firstX .. endX - 1 of one row.
 struct SpanRow {
@@ -22,24 +23,48 @@ struct SpanRow {
   int32_t endX;
 };
 
-// Scans the polygon of n vertices; calls drawSpan once per row that has a
-// non-empty span, rows in increasing order. Rows outside the screen are
-// never written or drawn, and spans are limited to the screen's columns.
-void ScanPolygon(int32_t n, ViewVertex* const* list, SpanFunction drawSpan);
-
-// The same spans, stored in rows' order into spans (room for ScanRows);
-// returns how many there are. Spans of one polygon never share a pixel, so
-// they may be drawn together.
-int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, SpanRow* spans);
-
-struct EdgeTableRow {
-  int32_t risingX;   // x of the rising edge at the row's centre, 16.16
-  int32_t fallingX;  // x of the falling edge
+// An edge that is not level, from its upper end down.
+struct PolygonEdge {
+  int32_t top;      // the first row it covers: the 16.16 ceiling of its upper end
+  int32_t bottom;   // the row after its last: the ceiling of its lower end
+  int32_t x;        // 16.16 x at the centre of row top
+  int32_t slope;    // change of x per row, 16.16
+  int32_t falling;  // 1: its x bounds spans on the right (falling), 0: on the left
 };
 
-// Writes the rows that the edge from b to a covers into the rising or
-// falling column of the edge table.
-void WalkEdge(const ViewVertex* a, const ViewVertex* b);
+// The rows of a polygon that may hold spans, within the frame's rows.
+struct PolygonRows {
+  int32_t first;
+  int32_t end;  // first == end: none
+};
 
-// Row r of the edge table (0 <= r < ScanRows).
-EdgeTableRow EdgeTableAt(int32_t r);
+// The edges of the polygon of n vertices into edges (room for n); returns
+// how many are not level. *rows gets the rows from the ceiling of the
+// highest vertex to the row before the ceiling of the lowest, limited to the
+// frame's rows 0 .. frameRows - 1.
+int32_t SetUpPolygonEdges(int32_t n, ViewVertex* const* list, int32_t frameRows, PolygonEdge* edges,
+                          PolygonRows* rows);
+
+// Two columns of x values, one per row of a range, with room for a whole
+// vector past the last row.
+struct EdgeTable {
+  std::vector<int32_t> rising;
+  std::vector<int32_t> falling;
+};
+
+// An edge table for up to `rows` rows at a time.
+void SizeEdgeTable(EdgeTable* table, int32_t rows);
+
+// Writes the edges' x values for rows first .. end - 1 (at most the table's
+// rows) into the table, entry r - first for row r, and reads the spans of
+// those rows, limited to columns 0 .. frameColumns - 1, into spans (room for
+// end - first); returns how many there are, rows in increasing order. Every
+// row of a polygon's PolygonRows is written by one rising and one falling
+// edge at least, so nothing is read that this call did not write.
+int32_t ScanEdgesInRows(const PolygonEdge* edges, int32_t edgeCount, int32_t first, int32_t end,
+                        int32_t frameColumns, EdgeTable* table, SpanRow* spans);
+
+// Both steps over all the frame's rows in one pass; the table must hold
+// frameRows rows and spans have room for them.
+int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, int32_t frameColumns,
+                         int32_t frameRows, EdgeTable* table, SpanRow* spans);

@@ -2,11 +2,7 @@
 
 #include "view/angle_table.h"
 
-ViewState view_detail::viewState;
-
 namespace {
-ViewState& state = view_detail::viewState;
-
 // p' = cos t p + sin t q, q' = -sin t p + cos t q on components (ip, iq).
 void RotatePair(double v[3], int ip, int iq, uint16_t angle) {
   double s = AngleSine(angle);
@@ -28,7 +24,7 @@ float RowDot(const double row[3], const float d[3]) {
   return static_cast<float>((row[0] * d[0] + row[1] * d[1]) + row[2] * d[2]);
 }
 
-void ToView(float out[3], const float d[3]) {
+void ToView(const ViewState& state, float out[3], const float d[3]) {
   float x = RowDot(state.matrix[0], d);
   float z = RowDot(state.matrix[1], d);
   float y = RowDot(state.matrix[2], d);
@@ -38,14 +34,18 @@ void ToView(float out[3], const float d[3]) {
 }
 }  // namespace
 
-void SetupView(const float position[3], const CameraAngles& angles) {
+void SetupView(ViewState* view, const FrameGeometry& frame, const float position[3],
+               const CameraAngles& angles) {
+  ViewState& state = *view;
   for (int i = 0; i < 3; ++i) state.origin[i] = position[i];
-  state.screenMinX = -0x8000;
-  state.screenMaxX = 0x13F8000;
-  state.screenMinY = -0x8000;
-  state.screenMaxY = 0xC78000;
-  state.invHalfWidth = 0.00625;
-  state.invHalfHeight = 0.01;
+  state.screenMinX = frame.screenMinX;
+  state.screenMaxX = frame.screenMaxX;
+  state.screenMinY = frame.screenMinY;
+  state.screenMaxY = frame.screenMaxY;
+  state.invHalfWidth = frame.invHalfWidth;
+  state.invHalfHeight = frame.invHalfHeight;
+  state.centreX = frame.centreX;
+  state.centreY = frame.centreY;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) state.matrix[r][c] = 0;
     state.matrix[r][r] = 1.0;
@@ -56,35 +56,35 @@ void SetupView(const float position[3], const CameraAngles& angles) {
   }
   for (int i = 0; i < 3; ++i) state.originWide[i] = position[i];
   for (int c = 0; c < 3; ++c) {
-    state.matrix[0][c] *= ViewScaleX;
-    state.matrix[2][c] *= ViewScaleY;
+    state.matrix[0][c] *= frame.viewScaleX;
+    state.matrix[2][c] *= frame.viewScaleY;
   }
 }
 
-void TransformPoint(float out[3], const float point[3]) {
+void TransformPoint(const ViewState& state, float out[3], const float point[3]) {
   float d[3];
   for (int i = 0; i < 3; ++i) d[i] = static_cast<float>(point[i] - state.originWide[i]);
-  ToView(out, d);
+  ToView(state, out, d);
 }
 
-void RotateToView(float out[3], const float vector[3]) {
+void RotateToView(const ViewState& state, float out[3], const float vector[3]) {
   float d[3] = {vector[0], vector[1], vector[2]};
-  ToView(out, d);
+  ToView(state, out, d);
 }
 
-void RotateToWorld(float out[3], const float in[3]) {
+void RotateToWorld(const ViewState& state, float out[3], const float in[3]) {
   for (int k = 0; k < 3; ++k) {
     out[k] = static_cast<float>((in[1] * state.axes[1][k] + in[0] * state.axes[0][k]) +
                                 in[2] * state.axes[2][k]);
   }
 }
 
-void RotateToWorld(float v[3]) {
+void RotateToWorld(const ViewState& state, float v[3]) {
   float in[3] = {v[0], v[1], v[2]};
-  RotateToWorld(v, in);
+  RotateToWorld(state, v, in);
 }
 
-double DistanceSquaredToViewer(const float point[3]) {
+double DistanceSquaredToViewer(const ViewState& state, const float point[3]) {
   float d[3];
   for (int i = 0; i < 3; ++i) d[i] = static_cast<float>(static_cast<double>(point[i]) - state.origin[i]);
   return (static_cast<double>(d[1]) * d[1] + static_cast<double>(d[0]) * d[0]) +

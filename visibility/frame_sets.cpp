@@ -1,34 +1,14 @@
 #include "visibility/frame_sets.h"
 
 #include "common/bitset.h"
-#include "map/map_data.h"
-#include "visibility/face_draw.h"
 
-FrameSets visibility_detail::frameSets;
-
-namespace {
-size_t LeafBytes() { return static_cast<size_t>(BitSetBytes(Map().leafCount + 8)); }
-size_t FaceBytes() { return static_cast<size_t>(BitSetBytes(Map().faceCount)); }
-}  // namespace
-
-void SizeFrameSets() {
-  const FrameSets& sets = Sets();
-  if (sets.visibleLeafBits.size() != LeafBytes() || sets.markedFaceBits.size() != FaceBytes() ||
-      sets.nodeMarks.size() != static_cast<size_t>(Map().nodeCount)) {
-    ResetFrameSets();
-  }
-}
-
-void ResetFrameSets() {
-  FrameSets& sets = Sets();
-  size_t leafBytes = LeafBytes();
-  size_t faceBytes = FaceBytes();
-  size_t nodes = static_cast<size_t>(Map().nodeCount);
-  sets.visibleLeafBits.assign(leafBytes, 0);
-  sets.markedFaceBits.assign(faceBytes, 0);
-  sets.nodeMarks.assign(nodes, 0);
-  sets.setLeaf = -1;
-  sets.setHasRow = 0;
-  sets.setNodeMarks.assign(nodes, 0);
-  ForgetFaceFrames();
+void ResetFrameSets(FrameSets* sets, const MapData& map) {
+  size_t nodes = static_cast<size_t>(map.nodeCount);
+  sets->visibleLeafBits.assign(static_cast<size_t>(BitSetBytes(map.leafCount + 8)), 0);
+  sets->markedFaceBits.assign(static_cast<size_t>(BitSetBytes(map.faceCount)), 0);
+  sets->nodeMarks.assign(nodes, 0);
+  sets->setLeaf = -1;
+  sets->setHasRow = 0;
+  sets->setNodeMarks.assign(nodes, 0);
+  sets->boxTests = 0;
 }

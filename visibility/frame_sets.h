@@ -1,10 +1,12 @@
-// The per-frame sets of the renderer, sized from the loaded map's counts:
-// the potentially visible leaves, the faces marked for drawing, and the
-// node marks of the culled tree.
+// The per-frame sets of the renderer, sized from the map's counts: the
+// potentially visible leaves, the faces marked for drawing, and the node
+// marks of the culled tree.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "map/map_data.h"
 
 struct FrameSets {
   // Bit k: leaf k may be visible this frame. A visibility row's last byte
@@ -21,17 +23,9 @@ struct FrameSets {
   int32_t setLeaf = -1;
   int32_t setHasRow = 0;
   std::vector<uint8_t> setNodeMarks;
+  // Box-against-plane tests made since the count was last cleared.
+  int64_t boxTests = 0;
 };
 
-namespace visibility_detail {
-extern FrameSets frameSets;
-}
-
-inline FrameSets& Sets() { return visibility_detail::frameSets; }
-
-// Sizes the sets for the loaded map (all clear) unless they already fit it.
-void SizeFrameSets();
-
-// Sizes the sets for the loaded map and clears them: the state at program
-// start. What face drawing keeps for a map is dropped too.
-void ResetFrameSets();
+// Sizes the sets for the map and clears them: the state at program start.
+void ResetFrameSets(FrameSets* sets, const MapData& map);

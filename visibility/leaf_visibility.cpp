@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "common/bitset.h"
-#include "visibility/frame_sets.h"
 
 int32_t PointPlaneSide(const float point[3], const MapPlane& plane) {
   double dot = (static_cast<double>(point[0]) * plane.normal[0] +
@@ -13,8 +12,7 @@ int32_t PointPlaneSide(const float point[3], const MapPlane& plane) {
   return dot < static_cast<double>(plane.distance) ? 1 : 0;
 }
 
-int32_t FindViewLeaf(const float point[3]) {
-  const MapData& map = Map();
+int32_t FindViewLeaf(const MapData& map, const float point[3]) {
   int32_t n = map.models[0].rootNode;
   while (n >= 0) {
     const MapNode& node = map.nodes[n];
@@ -23,9 +21,8 @@ int32_t FindViewLeaf(const float point[3]) {
   return ~n;
 }
 
-bool InOpenSpace(const float point[3]) {
+bool InOpenSpace(const MapData& map, const float point[3]) {
   constexpr int32_t ContentsSolid = -2;
-  const MapData& map = Map();
   // The world model's box (minimum, maximum), where the map gives one: the
   // outside of a map that leaks is an open leaf.
   const float* bounds = map.models[0].bounds;
@@ -37,21 +34,19 @@ bool InOpenSpace(const float point[3]) {
   for (int i = 0; i < 3; ++i) {
     if (!std::isfinite(point[i])) return false;
   }
-  int32_t leaf = FindViewLeaf(point);
+  int32_t leaf = FindViewLeaf(map, point);
   return leaf != 0 && map.leaves[leaf].contents != ContentsSolid;
 }
 
-int32_t MarkVisibleLeaves(const float position[3]) {
-  const MapData& map = Map();
-  FrameSets& sets = Sets();
-  std::fill(sets.visibleLeafBits.begin(), sets.visibleLeafBits.end(), 0);
-  int32_t leaf = FindViewLeaf(position);
+int32_t MarkVisibleLeaves(const MapData& map, FrameSets* sets, const float position[3]) {
+  std::fill(sets->visibleLeafBits.begin(), sets->visibleLeafBits.end(), 0);
+  int32_t leaf = FindViewLeaf(map, position);
   if (leaf == 0) return 0;
   int32_t i = map.leaves[leaf].visibilityOffset;
   if (i < 0) return 0;
   const uint8_t* data = map.visibilityData.data();
   int32_t size = map.visibilityDataSize;
-  uint8_t* bits = sets.visibleLeafBits.data();
+  uint8_t* bits = sets->visibleLeafBits.data();
   int32_t b = 1;
   while (b < map.leafCount) {
     if (i >= size) break;  // a row cut short by the end of the data
@@ -70,10 +65,9 @@ int32_t MarkVisibleLeaves(const float position[3]) {
   return 1;
 }
 
-void MarkLeafFaces(int32_t leaf) {
-  const MapData& map = Map();
+void MarkLeafFaces(const MapData& map, FrameSets* sets, int32_t leaf) {
   const MapLeaf& l = map.leaves[leaf];
-  uint8_t* bits = Sets().markedFaceBits.data();
+  uint8_t* bits = sets->markedFaceBits.data();
   for (int32_t i = 0; i < l.faceListEntryCount; ++i) {
     SetBit(bits, map.faceList[l.firstFaceListEntry + i]);
   }

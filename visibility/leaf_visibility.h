@@ -10,20 +10,21 @@
 #include <cstdint>
 
 #include "map/map_data.h"
+#include "visibility/frame_sets.h"
 
 // 0 when the point is on or in front of the plane, 1 when behind.
 int32_t PointPlaneSide(const float point[3], const MapPlane& plane);
 
 // The leaf of model 0's tree that holds the point.
-int32_t FindViewLeaf(const float point[3]);
+int32_t FindViewLeaf(const MapData& map, const float point[3]);
 
 // True when the point lies in an open leaf inside the world model's box:
 // not in leaf 0, not in a solid leaf, not outside the map.
-bool InOpenSpace(const float point[3]);
+bool InOpenSpace(const MapData& map, const float point[3]);
 
-// Clears VisibleLeafBits and decodes the view leaf's row into it. Returns 1
+// Clears visibleLeafBits and decodes the view leaf's row into it. Returns 1
 // for a decoded row, 0 when there is none (leaf 0, or a leaf without a row).
-int32_t MarkVisibleLeaves(const float position[3]);
+int32_t MarkVisibleLeaves(const MapData& map, FrameSets* sets, const float position[3]);
 
-// Marks in MarkedFaceBits every face that the leaf lists.
-void MarkLeafFaces(int32_t leaf);
+// Marks in markedFaceBits every face that the leaf lists.
+void MarkLeafFaces(const MapData& map, FrameSets* sets, int32_t leaf);

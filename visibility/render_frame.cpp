@@ -1,71 +1,115 @@
 #include "visibility/render_frame.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 
 #include "common/bitset.h"
 #include "common/stage_clock.h"
-#include "map/map_data.h"
-#include "texture/span.h"
-#include "visibility/face_draw.h"
-#include "visibility/frame_sets.h"
 #include "visibility/leaf_visibility.h"
 
 namespace {
-DrawFaceFunction drawFace = DrawFace;
-constexpr int32_t BackBufferBytes = 64000;
+// Before the cache evicts a surface the frame under way has used: what was
+// recorded so far is filled while every surface it reads is still there.
+void FillBeforeEviction(void* context) {
+  Renderer* renderer = static_cast<Renderer*>(context);
+  if (renderer->current != nullptr) FlushFrameWork(&renderer->work, *renderer->current);
+}
 }  // namespace
 
-void SetDrawFaceFunction(DrawFaceFunction function) {
-  drawFace = function != nullptr ? function : DrawFace;
+int64_t SurfaceBudgetFor(const FrameGeometry& frame) {
+  // A finer frame (mip factor m) draws a face at a level about log2 m finer,
+  // with about m x m times the texels; the budget grows with m, up to six
+  // times the classic one, which holds a heavy map's frames at 4K.
+  double m = std::min(std::max(frame.mipFactor, 1.0), 6.0);
+  return static_cast<int64_t>(CacheByteBudget * m);
 }
 
-void RenderFrame(const float position[3]) {
-  SizeFrameSets();
-  FrustumPlane planes[FrustumPlaneCount];
+std::unique_ptr<Renderer> CreateRenderer(const MapData& map, const uint8_t* colourMap,
+                                         const RendererOptions& options) {
+  auto renderer = std::make_unique<Renderer>();
+  renderer->map = &map;
+  renderer->colourMap = colourMap;
+  renderer->frame = options.frame;
+  ResetFrameSets(&renderer->sets, map);
+  ResetFaceDrawState(&renderer->faces, map);
+  int64_t budget = options.surfaceBudget > 0 ? options.surfaceBudget : SurfaceBudgetFor(options.frame);
+  ResetSurfaceCache(&renderer->cache, map.faceCount, budget, options.frame.maxSurfaceExtent);
+  renderer->cache.beforeEvictingUsed = FillBeforeEviction;
+  renderer->cache.hookContext = renderer.get();
+  int32_t threads = options.threads;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  threads = 1;  // a build without threads draws with the calling thread alone
+#endif
+  if (threads > 1) renderer->pool = std::make_unique<BandPool>(threads);
+  PrepareFrameWork(&renderer->work, options.frame, renderer->pool.get());
+  return renderer;
+}
+
+FrameView MakeFrameView(const Renderer& renderer, uint8_t* target, int32_t pitch,
+                        const ViewState& view) {
+  FrameView frame;
+  frame.target = {target, pitch};
+  frame.width = renderer.frame.width;
+  frame.height = renderer.frame.height;
+  frame.view = &view;
+  for (int i = 0; i < 3; ++i) frame.position[i] = view.origin[i];
+  SetupFrustum(view, renderer.frame.frustumSlope, frame.frustum);
+  frame.number = renderer.framesDrawn;
+  return frame;
+}
+
+void RenderFrame(Renderer* renderer, uint8_t* target, int32_t pitch, const ViewState& view) {
+  const MapData& map = *renderer->map;
+  const FrameView frame = MakeFrameView(*renderer, target, pitch, view);
+  // Surfaces fetched from here on belong to this frame.
+  renderer->cache.frame = frame.number + 1;
+  bool clear;
   {
     StageScope timing(Stage::Visibility);
-    SetupFrustum(planes);
-    // No visibility: clear the frame; every leaf counts as visible.
-    if (!MarkVisibleSet(position)) std::memset(ScreenBuffer(), 0, BackBufferBytes);
-    CullVisibleSet(position, planes);
+    // No visibility: the frame is cleared; every leaf counts as visible.
+    clear = !MarkVisibleSet(map, &renderer->sets, frame.position);
+    CullVisibleSet(map, &renderer->sets, frame.frustum);
   }
   StageScope timing(Stage::Walk);
-  BeginFrameFaces();
-  DrawTree(position, planes);
-  EndFrameFaces();
+  renderer->current = &frame;
+  BeginFrameWork(&renderer->work, frame, clear);
+  BeginFrameFaces(&renderer->faces);
+  DrawTree(renderer, frame);
+  EndFrameFaces(&renderer->faces);
+  FlushFrameWork(&renderer->work, frame);
+  renderer->current = nullptr;
+  renderer->pixelsWritten += CollectFrameCounts(&renderer->work);
+  ++renderer->framesDrawn;
 }
 
-void DrawTree(const float position[3], const FrustumPlane planes[FrustumPlaneCount]) {
-  Traversal().currentViewPoint = position;
-  Traversal().currentFrustum = planes;
-  DrawNode(Map().models[0].rootNode);
+void DrawTree(Renderer* renderer, const FrameView& frame) {
+  DrawNode(renderer, frame, renderer->map->models[0].rootNode);
 }
 
-void DrawNode(int32_t child) {
+void DrawNode(Renderer* renderer, const FrameView& frame, int32_t child) {
   if (child < 0) return;
-  if (Sets().nodeMarks[child] == 0) return;
-  const MapData& map = Map();
+  if (renderer->sets.nodeMarks[child] == 0) return;
+  const MapData& map = *renderer->map;
   const MapNode& node = map.nodes[child];
-  int32_t side = PointPlaneSide(Traversal().currentViewPoint, map.planes[node.planeIndex]);
+  int32_t side = PointPlaneSide(frame.position, map.planes[node.planeIndex]);
   if (side == 1) {
-    DrawNode(node.children[0]);
-    DrawNodeFaces(child, 1);
-    DrawNode(node.children[1]);
+    DrawNode(renderer, frame, node.children[0]);
+    DrawNodeFaces(renderer, frame, child, 1);
+    DrawNode(renderer, frame, node.children[1]);
   } else {
-    DrawNode(node.children[1]);
-    DrawNodeFaces(child, 0);
-    DrawNode(node.children[0]);
+    DrawNode(renderer, frame, node.children[1]);
+    DrawNodeFaces(renderer, frame, child, 0);
+    DrawNode(renderer, frame, node.children[0]);
   }
 }
 
-void DrawNodeFaces(int32_t node, int32_t side) {
-  const MapData& map = Map();
+void DrawNodeFaces(Renderer* renderer, const FrameView& frame, int32_t node, int32_t side) {
+  const MapData& map = *renderer->map;
   const MapNode& n = map.nodes[node];
-  uint8_t* marks = Sets().markedFaceBits.data();
+  uint8_t* marks = renderer->sets.markedFaceBits.data();
   for (int32_t f = n.firstFace; f < n.firstFace + n.faceCount; ++f) {
     if (!TestBit(marks, f)) continue;
-    if (map.faces[f].side == side) drawFace(f);
+    if (map.faces[f].side == side) renderer->drawFace(renderer, frame, f);
     ClearBit(marks, f);
   }
 }

@@ -1,7 +1,7 @@
-// The page around the viewer: opens the demo map (or the map and view the
-// address names), maps the user opens or drops, the Start and Save picture
-// buttons, the camera readout and its details, and the address that
-// follows the camera. The viewer itself, its display, its keys, held keys
+// The page around the viewer: opens the demo map (or the map, size and view
+// the address names), maps the user opens or drops, the Start and Save
+// picture buttons, the size choice, the camera readout and its details, and
+// the address that follows the camera and the size. The viewer itself, its display, its keys, held keys
 // and drags are the module's (vantry.js, vantry.wasm). A fault in
 // the module (a trap, an exception) ends the map on screen with a one-line
 // report; the next map opens in a fresh module.
@@ -15,6 +15,8 @@
   var fileInput = document.getElementById('open');
   var startButton = document.getElementById('start');
   var saveButton = document.getElementById('save');
+  var sizeChoice = document.getElementById('size');
+  var screenBox = document.getElementById('screen');
   var detailsBox = document.getElementById('details');
   var detailsLine = document.getElementById('details-line');
   var mapNote = document.getElementById('map-note');
@@ -27,6 +29,8 @@
   var session = null;    // {dir, name, local}: the map on screen, kept for Start after a quit
   var sessionCount = 0;
   var rate = { since: 0, frames: 0, value: 0 };  // frames shown per second
+  var size = 'classic';  // the size choice: classic, 2, 3, 4 or fit
+  var fitted = null;     // the frame fit drew last: {width, height}
   var ErrorBanner = '************ ERROR ************';
   var Faulted = -1;      // what call() gives when the module faulted
   // The address is read only up to this length: a few KB hold any map name
@@ -102,17 +106,55 @@
     context.fillRect(0, 0, canvas.width, canvas.height);
   }
 
-  // --- the address: ?map=NAME.bsp#position=X,Y,Z&angles=P,R,Y ---
+  // --- the address: ?map=NAME.bsp&size=SIZE#position=X,Y,Z&angles=P,R,Y ---
 
   // A file of the page's own folder: no folder part, not hidden, no control
   // characters.
   var MapNamePattern = /^[^\/\\.\x00-\x1f\x7f][^\/\\\x00-\x1f\x7f]*\.bsp$/i;
+  var SizeChoices = ['classic', '2', '3', '4', 'fit'];
+
+  // --- the frame's size ---
+
+  // The frame that fits the picture's box at square pixels: its size in the
+  // display's own pixels, within the limits the viewer takes.
+  function fitSize() {
+    var ratio = window.devicePixelRatio || 1;
+    var clamp = function (value, low, high) { return Math.max(low, Math.min(high, Math.round(value))); };
+    return { width: clamp(screenBox.clientWidth * ratio, 64, 7680),
+             height: clamp(screenBox.clientHeight * ratio, 64, 4320) };
+  }
+
+  // vantry_open's and vantry_resize's scale, width and height for the choice.
+  function frameArguments() {
+    if (size !== 'fit') return [size === 'classic' ? 1 : Number(size), 0, 0];
+    fitted = fitSize();
+    return [0, fitted.width, fitted.height];
+  }
+
+  function resizeFrame() {
+    if (!session || !viewerRunning()) return;
+    var outcome = call('vantry_resize', ['number', 'number', 'number'], frameArguments());
+    if (outcome !== 0 && outcome !== Faulted) show(callText('vantry_message'), 'error');
+  }
+
+  // The last frame's palette indices, row by row, and its size.
+  function shownFrame() {
+    var pointer = call('vantry_video');
+    var width = call('vantry_frame_width');
+    var height = call('vantry_frame_height');
+    var pitch = call('vantry_frame_pitch');
+    if (pointer === Faulted || !module) return null;
+    var indices = new Uint8Array(width * height);
+    for (var y = 0; y < height; ++y) indices.set(module.HEAPU8.subarray(pointer + y * pitch, pointer + y * pitch + width), y * width);
+    return { width: width, height: height, indices: indices };
+  }
 
   // Written whenever the readout is, with the same view. A map from the
   // user's disk has no address that could open it elsewhere: the page's own.
   function writeAddress() {
     if (!session || !viewerRunning()) return;
-    var address = session.local ? '' : '?map=' + encodeURIComponent(session.name) + '#' + callText('vantry_view');
+    var address = session.local ? '' : '?map=' + encodeURIComponent(session.name) +
+                  (size === 'classic' ? '' : '&size=' + size) + '#' + callText('vantry_view');
     // Replaced, not pushed: flying must not fill the history.
     if (location.search + location.hash !== address) history.replaceState(null, '', address || location.pathname);
   }
@@ -120,13 +162,13 @@
   // --- pictures and details ---
 
   function makePicture() {
-    var pointer = call('vantry_video');
+    var frame = shownFrame();
     var palette = call('vantry_palette');
     var name = callText('vantry_picture_name');
-    if (!module) return null;
+    if (!module || !frame) return null;
     return {
       name: name,
-      bytes: vantryPicture.indexedPng(320, 200, module.HEAPU8.slice(pointer, pointer + 64000),
+      bytes: vantryPicture.indexedPng(frame.width, frame.height, frame.indices,
                                       module.HEAPU8.slice(palette, palette + 768))
     };
   }
@@ -230,8 +272,10 @@
     module.FS.chdir(next.dir);
     var previous = session;
     session = next;  // the map a fault would end
-    var outcome = call('vantry_open', ['string', 'string', 'string', 'string', 'string', 'number'],
-                       [next.name, 'palette.lmp', 'colormap.lmp', next.name, view, next.local ? 1 : 0]);
+    var outcome = call('vantry_open', ['string', 'string', 'string', 'string', 'string', 'number', 'number',
+                                       'number', 'number'],
+                       [next.name, 'palette.lmp', 'colormap.lmp', next.name, view, next.local ? 1 : 0]
+                         .concat(frameArguments()));
     if (outcome === Faulted) return outcome;
     if (outcome === 4) {
       fault(null);
@@ -347,6 +391,24 @@
     if (started && event.dataTransfer.files.length) openFiles(event.dataTransfer.files);
   });
 
+  sizeChoice.addEventListener('change', function () {
+    size = sizeChoice.value;
+    if (module) resizeFrame();
+    if (module) writeAddress();
+    focusView();
+  });
+
+  // A frame that fits the page follows the page's size.
+  var resizeTimer = 0;
+  window.addEventListener('resize', function () {
+    if (size !== 'fit' || !module) return;
+    clearTimeout(resizeTimer);
+    resizeTimer = setTimeout(function () {
+      var now = fitSize();
+      if (!fitted || now.width !== fitted.width || now.height !== fitted.height) resizeFrame();
+    }, 150);
+  });
+
   startButton.addEventListener('click', function () {
     focusView();
     if (!session || !module) {
@@ -393,6 +455,14 @@
     }
     var query = new URLSearchParams(location.search);
     var name = query.has('map') ? query.get('map') : 'demo.bsp';
+    if (query.has('size')) {
+      if (SizeChoices.indexOf(query.get('size')) < 0) {
+        show('size wants classic, 2, 3, 4 or fit, not \'' + shown(query.get('size')) + '\'', 'error');
+        return;
+      }
+      size = query.get('size');
+    }
+    sizeChoice.value = size;
     var view;
     try {
       view = decodeURIComponent(location.hash.replace(/^#/, ''));
@@ -465,10 +535,16 @@
       queueKeys: function (text) {
         for (var i = 0; i < text.length && display(); ++i) display().keys.push(text.charCodeAt(i));
       },
+      // The last frame's palette indices, row by row.
+      // The last frame's palette indices, row by row.
       indices: function () {
-        var pointer = call('vantry_video');
-        if (pointer === Faulted) return [];
-        return Array.from(module.HEAPU8.subarray(pointer, pointer + 64000));
+        var frame = shownFrame();
+        return frame ? Array.from(frame.indices) : [];
+      },
+      // The size of the last frame shown.
+      frameSize: function () {
+        var frame = shownFrame();
+        return frame ? { width: frame.width, height: frame.height } : null;
       },
       view: function () { return callText('vantry_view'); },
       mapName: function () { return session ? session.name : ''; },

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/web_display.h"
 #include "shell/display.h"
 #include "shell/page_session.h"
 
@@ -22,6 +23,30 @@ std::string view;
 std::string pictureName;
 uint8_t palette[256][3];
 
+// The frame of scale (1..12) or, with scale 0, of width x height; false
+// with the message set when it is out of range.
+bool Frame(int scale, int width, int height, FrameChoice* frame) {
+  if (scale != 0) {
+    if (scale < MinFrameScale || scale > MaxFrameScale) {
+      message = "the scale is a whole number from 1 to 12, not " + std::to_string(scale);
+      return false;
+    }
+    frame->kind = FrameChoice::Scale;
+    frame->scale = scale;
+    return true;
+  }
+  if (width < MinFrameWidth || width > MaxFrameWidth || height < MinFrameHeight ||
+      height > MaxFrameHeight) {
+    message = "the size is W x H with W from 64 to 7680 and H from 64 to 4320, not " +
+              std::to_string(width) + " x " + std::to_string(height);
+    return false;
+  }
+  frame->kind = FrameChoice::Size;
+  frame->width = width;
+  frame->height = height;
+  return true;
+}
+
 int Code(PageOutcome outcome) {
   switch (outcome) {
     case PageOutcome::Done: return 0;
@@ -37,12 +62,12 @@ int Code(PageOutcome outcome) {
 // The module the page's tests build (never the page's own): the next face
 // drawn faults, as a damaged map might make it, so that the page's recovery
 // can be seen.
-void TrapInFace(int32_t) {
-  SetDrawFaceFunction(nullptr);
+void TrapInFace(Renderer* renderer, const FrameView&, int32_t) {
+  renderer->drawFace = DrawFace;
   *reinterpret_cast<volatile uint8_t*>(uintptr_t{0xFFFFFFF0u}) = 1;  // past the module's memory
 }
-void ThrowInFace(int32_t) {
-  SetDrawFaceFunction(nullptr);
+void ThrowInFace(Renderer* renderer, const FrameView&, int32_t) {
+  renderer->drawFace = DrawFace;
   throw std::bad_alloc();
 }
 #endif
@@ -52,17 +77,19 @@ extern "C" {
 #ifdef VANTRY_PAGE_FAULTS
 // 1: a trap (a memory access out of bounds); 2: an exception (out of memory).
 EMSCRIPTEN_KEEPALIVE void vantry_fault_in_next_face(int kind) {
-  SetDrawFaceFunction(kind == 1 ? TrapInFace : ThrowInFace);
+  if (CurrentRenderer() != nullptr) CurrentRenderer()->drawFace = kind == 1 ? TrapInFace : ThrowInFace;
 }
 #endif
 
-// 0 opened, 2 refused (the report was printed), 3 a bad view, 4 a fault
-// (vantry_message says which). startInOpenSpace: 1 to open at the player
-// start when the default start is in solid space (a map from the user's
-// disk).
+// 0 opened, 2 refused (the report was printed), 3 a bad view or size, 4 a
+// fault (vantry_message says which). startInOpenSpace: 1 to open at the
+// player start when the default start is in solid space (a map from the
+// user's disk). The frame: scale 1..12, or (scale 0) width x height with
+// square pixels.
 EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePath,
                                      const char* colourMapPath, const char* mapName,
-                                     const char* viewText, int startInOpenSpace) {
+                                     const char* viewText, int startInOpenSpace, int scale,
+                                     int width, int height) {
   PageMapRequest request;
   request.startInOpenSpace = startInOpenSpace != 0;
   request.mapPath = mapPath;
@@ -70,7 +97,16 @@ EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePat
   request.colourMapPath = colourMapPath;
   request.mapName = mapName;
   request.view = viewText;
+  if (!Frame(scale, width, height, &request.frame)) return Code(PageOutcome::Invalid);
   return Code(OpenPageMap(request, &message));
+}
+
+// The running viewer's frames at another size (as vantry_open takes it):
+// 0 done, 3 not possible (vantry_message says why).
+EMSCRIPTEN_KEEPALIVE int vantry_resize(int scale, int width, int height) {
+  FrameChoice frame;
+  if (!Frame(scale, width, height, &frame)) return Code(PageOutcome::Invalid);
+  return Code(ResizePageFrame(frame, &message));
 }
 
 // 0 the frame ran, 1 a quit key ended the viewer, 2 a fatal report ended it,
@@ -92,8 +128,12 @@ EMSCRIPTEN_KEEPALIVE const char* vantry_view() {
   return view.c_str();
 }
 
-// The 64000 palette indices last presented.
-EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_video() { return VideoMemory(); }
+// The palette indices last presented, rows of vantry_frame_pitch bytes, and
+// the frame's size.
+EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_video() { return LastShownFrame().pixels; }
+EMSCRIPTEN_KEEPALIVE int vantry_frame_width() { return LastShownFrame().width; }
+EMSCRIPTEN_KEEPALIVE int vantry_frame_height() { return LastShownFrame().height; }
+EMSCRIPTEN_KEEPALIVE int vantry_frame_pitch() { return LastShownFrame().pitch; }
 
 // 256 entries of 8-bit red, green, blue: the colour table as shown.
 EMSCRIPTEN_KEEPALIVE const uint8_t* vantry_palette() {

@@ -148,11 +148,21 @@ TEST_F(Display, OnlyFilesOfAnotherSizeAreWarnedAbout) {
                                                "the missing bytes are taken as 0"});
 }
 
-TEST_F(Display, PresentCopiesTheBackBufferUnchanged) {
+TEST_F(Display, PresentShowsTheBackBufferUnchanged) {
   std::vector<uint8_t> frame(64000);
   for (int k = 0; k < 64000; ++k) frame[k] = static_cast<uint8_t>(k % 256);
-  PresentFrame(frame.data());
+  PresentFrame(frame.data(), ClassicFrame(), 320);
   EXPECT_EQ(Headless().framesShown, 1);
-  EXPECT_EQ(std::vector<uint8_t>(Headless().video, Headless().video + 64000), frame);
-  EXPECT_EQ(VideoMemory()[1 * 320 + 5], (325) % 256);  // row 1, column 5
+  EXPECT_EQ(ShownPixels(), frame);
+  EXPECT_EQ(ShownPixels()[1 * 320 + 5], (325) % 256);  // row 1, column 5
+  EXPECT_EQ(Headless().frame.aspectWidth * 3, Headless().frame.aspectHeight * 4);
+  // A frame of another size, shown at its own proportions, rows of its pitch.
+  std::vector<uint8_t> wide(static_cast<size_t>(1001) * 563, 9);
+  wide[1001 * 562 + 1000] = 200;
+  PresentFrame(wide.data(), SizedFrame(1001, 563), 1001);
+  EXPECT_EQ(Headless().frame.width, 1001);
+  EXPECT_EQ(Headless().frame.height, 563);
+  EXPECT_EQ(Headless().frame.aspectWidth, 1001);
+  EXPECT_EQ(Headless().frame.aspectHeight, 563);
+  EXPECT_EQ(ShownPixels(), wide);
 }

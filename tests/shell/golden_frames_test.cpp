@@ -22,21 +22,22 @@ std::string FailureFolder() {
   return dir;
 }
 
-// Writes the actual frame and an image marking the differing pixels in red.
+// Writes the actual frame (width x height) and an image marking the
+// differing pixels in red.
 void WriteFailure(const std::string& name, const std::vector<uint8_t>& actual,
-                  const std::vector<uint8_t>& expected) {
+                  const std::vector<uint8_t>& expected, int32_t width = 320, int32_t height = 200) {
   DacState grey;
   for (int i = 0; i < 256; ++i) grey.entries[i][0] = grey.entries[i][1] = grey.entries[i][2] = i >> 2;
-  std::vector<uint8_t> diff(64000);
+  std::vector<uint8_t> diff(actual.size());
   DacState marks;
   marks.entries[1][0] = 63;
   marks.entries[2][0] = marks.entries[2][1] = marks.entries[2][2] = 20;
-  for (int i = 0; i < 64000; ++i) diff[i] = actual[i] == expected[i] ? 2 : 1;
+  for (size_t i = 0; i < diff.size(); ++i) diff[i] = i < expected.size() && actual[i] == expected[i] ? 2 : 1;
   std::string error;
   std::string base = FailureFolder() + "/" + name;
-  WriteFrame(base + ".actual.png", FrameFormat::Png, actual.data(), grey, &error);
-  WriteFrame(base + ".actual.raw", FrameFormat::Raw, actual.data(), grey, &error);
-  WriteFrame(base + ".diff.png", FrameFormat::Png, diff.data(), marks, &error);
+  WriteFrame(base + ".actual.png", FrameFormat::Png, PackedFrame(actual.data(), width, height), grey, &error);
+  WriteFrame(base + ".actual.raw", FrameFormat::Raw, PackedFrame(actual.data(), width, height), grey, &error);
+  WriteFrame(base + ".diff.png", FrameFormat::Png, PackedFrame(diff.data(), width, height), marks, &error);
 }
 
 int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -123,32 +124,67 @@ struct KeptView {
   std::vector<std::string> keys;
 };
 
-// Flies each view over `base` and compares its last frame with the frame
-// kept as tests/data/golden/NAME.raw (rewritten when VANTRY_UPDATE_GOLDEN is set).
-void CompareWithKeptFrames(const Flight& base, const std::vector<KeptView>& views) {
+// A frame size the kept frames are drawn at: NAME-SUFFIX.raw.
+struct KeptSize {
+  const char* suffix;  // "" for the classic frame
+  FrameChoice frame;
+};
+
+const KeptSize classicSize = {"", {}};
+const KeptSize otherSizes[] = {
+    {"x2", {FrameChoice::Scale, 2}},
+    {"x3", {FrameChoice::Scale, 3}},
+    {"1366x768", {FrameChoice::Size, 1, 1366, 768}},
+    {"1001x563", {FrameChoice::Size, 1, 1001, 563}},  // odd: its centre lies on a pixel
+};
+
+// Flies each view over `base` at the size, with each thread count, and
+// compares its last frame with the frame kept as tests/data/golden/NAME.raw
+// (NAME-SUFFIX.raw at another size; rewritten when VANTRY_UPDATE_GOLDEN is
+// set, from the first thread count's flight).
+void CompareWithKeptFrames(const Flight& base, const std::vector<KeptView>& views,
+                           const KeptSize& size = classicSize,
+                           const std::vector<int32_t>& threadCounts = {1}) {
   bool update = std::getenv("VANTRY_UPDATE_GOLDEN") != nullptr;
   std::string keep = std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/";
+  const FrameGeometry geometry = ChosenFrame(size.frame);
   for (const KeptView& view : views) {
-    Flight flight = base;
-    flight.frames = view.frames;
-    flight.keyGroups = view.keys;
-    for (int k = 0; k < 3; ++k) {
-      flight.position[k] = view.position[k];
-      flight.angles[k] = view.angles[k];
+    std::string name = std::string(view.name) + (size.suffix[0] != '\0' ? "-" : "") + size.suffix;
+    for (int32_t threads : threadCounts) {
+      SCOPED_TRACE(testing::Message() << name << ", " << threads << " threads");
+      Flight flight = base;
+      flight.frames = view.frames;
+      flight.keyGroups = view.keys;
+      flight.frame = size.frame;
+      flight.threads = threads;
+      for (int k = 0; k < 3; ++k) {
+        flight.position[k] = view.position[k];
+        flight.angles[k] = view.angles[k];
+      }
+      std::vector<std::vector<uint8_t>> frames = RunFlight(flight);
+      ASSERT_EQ(frames.size(), static_cast<size_t>(view.frames));
+      const std::vector<uint8_t>& actual = frames.back();
+      std::string path = keep + name + ".raw";
+      if (update && threads == threadCounts.front()) WriteFileBytes(path, actual);
+      std::vector<uint8_t> expected = ReadFileBytes(path);
+      ASSERT_EQ(expected.size(), static_cast<size_t>(FramePixels(geometry)))
+          << path << " missing; run with VANTRY_UPDATE_GOLDEN=1";
+      int differing = DifferingPixels(actual, expected);
+      EXPECT_EQ(differing, 0) << name << " differs in " << differing
+                              << " pixels (after a deliberate change of a map or of its layout, "
+                                 "regenerate with VANTRY_UPDATE_GOLDEN=1)";
+      if (differing != 0) WriteFailure(name, actual, expected, geometry.width, geometry.height);
     }
-    std::vector<std::vector<uint8_t>> frames = RunFlight(flight);
-    ASSERT_EQ(frames.size(), static_cast<size_t>(view.frames)) << view.name;
-    const std::vector<uint8_t>& actual = frames.back();
-    std::string path = keep + view.name + ".raw";
-    if (update) WriteFileBytes(path, actual);
-    std::vector<uint8_t> expected = ReadFileBytes(path);
-    ASSERT_EQ(expected.size(), 64000u) << path << " missing; run with VANTRY_UPDATE_GOLDEN=1";
-    int differing = DifferingPixels(actual, expected);
-    EXPECT_EQ(differing, 0) << view.name << " differs in " << differing
-                            << " pixels (after a deliberate change of a map or of its layout, "
-                               "regenerate with VANTRY_UPDATE_GOLDEN=1)";
-    if (differing != 0) WriteFailure(view.name, actual, expected);
   }
+}
+
+// Where the heavy benchmark maps are, or "" when they were not built.
+std::string HeavyMaps() {
+  std::string maps = std::string(VANTRY_BINARY_DIR) + "/bench/maps";
+  for (const char* name : {"grid", "grid-novis", "field"}) {
+    if (!std::filesystem::exists(maps + "/" + name + ".bsp")) return "";
+  }
+  return maps;
 }
 }  // namespace
 
@@ -183,12 +219,8 @@ TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
 // The heavy benchmark maps (bench/maps): many faces per frame, a surface
 // cache under pressure, coarse mip levels and short spans.
 TEST(GoldenFrames, HeavyMapFramesMatchTheFramesKeptBesideTheTests) {
-  std::string maps = std::string(VANTRY_BINARY_DIR) + "/bench/maps";
-  for (const char* name : {"grid", "grid-novis", "field"}) {
-    if (!std::filesystem::exists(maps + "/" + name + ".bsp")) {
-      GTEST_SKIP() << "the heavy benchmark maps were not built";
-    }
-  }
+  std::string maps = HeavyMaps();
+  if (maps.empty()) GTEST_SKIP() << "the heavy benchmark maps were not built";
   CompareWithKeptFrames(SharedFlight(maps + "/grid.bsp"), {
       {"grid-middle", {3968, 3968, 100}, {0, 0, 0}, 1, {}},
       {"grid-spin", {3968, 3968, 100}, {0, 0, 0}, 40, {"dd"}},
@@ -203,4 +235,35 @@ TEST(GoldenFrames, HeavyMapFramesMatchTheFramesKeptBesideTheTests) {
       {"field-corner", {100, 100, 1200}, {3000, 0, 8192}, 1, {}},
       {"field-spin", {2048, 2048, 1100}, {2500, 0, 0}, 24, {"dd"}},
   });
+}
+
+// Finer and wider frames of the demo map and the heavy maps, each drawn by
+// one, two and eight threads: every count draws the frame kept.
+TEST(GoldenFrames, FramesOfOtherSizesMatchTheFramesKeptOnEveryThreadCount) {
+  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
+  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
+  const std::vector<int32_t> threads = {1, 2, 8};
+  for (const KeptSize& size : otherSizes) {
+    CompareWithKeptFrames(SharedFlight(demo + "/demo.bsp"),
+                          {{"demo-start", {500, 240, 100}, {0, 0, 0}, 1, {}}}, size, threads);
+  }
+  CompareWithKeptFrames(SharedFlight(demo + "/demo.bsp"),
+                        {{"demo-flight", {500, 240, 100}, {0, 0, 0}, 30,
+                          {"ww", "", "", "d", "", "", "", "", "a", "", "v", "", "", "r", "3", "", "",
+                           "q", "", "e"}}},
+                        otherSizes[2], threads);
+  std::string maps = HeavyMaps();
+  if (maps.empty()) GTEST_SKIP() << "the heavy benchmark maps were not built";
+  for (const KeptSize& size : otherSizes) {
+    CompareWithKeptFrames(SharedFlight(maps + "/grid.bsp"),
+                          {{"grid-middle", {3968, 3968, 100}, {0, 0, 0}, 1, {}}}, size, threads);
+    CompareWithKeptFrames(SharedFlight(maps + "/grid-novis.bsp"),
+                          {{"grid-novis-middle", {3968, 3968, 100}, {0, 0, 16384}, 1, {}}}, size,
+                          threads);
+    CompareWithKeptFrames(SharedFlight(maps + "/field.bsp"),
+                          {{"field-corner", {100, 100, 1200}, {3000, 0, 8192}, 1, {}}}, size, threads);
+  }
+  CompareWithKeptFrames(SharedFlight(maps + "/grid.bsp"),
+                        {{"grid-spin", {3968, 3968, 100}, {0, 0, 0}, 40, {"dd"}}}, otherSizes[0],
+                        threads);
 }

@@ -17,7 +17,7 @@
 #include "shell/startup.h"
 #include "tests/support/test_support.h"
 #include "texture/surface_cache.h"
-#include "visibility/face_draw.h"
+#include "shell/viewer.h"
 #include "visibility/leaf_visibility.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -125,16 +125,16 @@ bool Outside(const float p[3]) {
 void OnFrame(int frame) {
   EXPECT_EQ(frame, seen.shown);
   ++seen.shown;
-  const SurfaceCache& cache = SurfaceCacheState();
-  if (cache.bytesInUse > seen.maxCacheBytes) seen.maxCacheBytes = cache.bytesInUse;
-  uint64_t drawn = FaceCounters().drawn;
+  const SurfaceCache& cache = CurrentRenderer()->cache;
+  if (cache.bytesInUse > seen.maxCacheBytes) seen.maxCacheBytes = static_cast<int>(cache.bytesInUse);
+  uint64_t drawn = CurrentRenderer()->faces.counters.drawn;
   bool noFaces = drawn == seen.lastDrawn;
   if (noFaces) ++seen.framesWithoutFaces;
   seen.lastDrawn = drawn;
   const float* p = Camera().position;
   if (Outside(p)) {
     ++seen.framesOutside;
-  } else if (FindViewLeaf(p) == 0) {
+  } else if (FindViewLeaf(Map(), p) == 0) {
     ++seen.framesInSolid;
   } else {
     ++seen.framesInOpenLeaves;
@@ -165,7 +165,7 @@ TEST(LongRun, FlightThroughRoomsKeepsMemoryAndDrawsEveryFrame) {
   FatalThrows throws;
   ResetHeadless();
   seen = Observations{};
-  seen.lastDrawn = FaceCounters().drawn;
+  seen.lastDrawn = 0;  // the run makes a new renderer, its counters from 0
   for (const KeyEvent& event : flight) {
     if (event.frame == 0) QueueKeys(event.keys);
   }

@@ -10,6 +10,7 @@
 #include "map/map_writer.h"
 #include "platform/headless.h"
 #include "shell/display.h"
+#include "shell/viewer.h"
 #include "tests/support/test_support.h"
 #include "visibility/render_frame.h"
 
@@ -51,7 +52,7 @@ PageOutcome Open(const Room& room, const std::string& view, std::string* message
   return OpenPageMap(request, message);
 }
 
-std::vector<uint8_t> Shown() { return std::vector<uint8_t>(Headless().video, Headless().video + 64000); }
+std::vector<uint8_t> Shown() { return ShownPixels(); }
 
 // Sessions outlive a test; each test starts with none.
 void EndSession() {
@@ -140,9 +141,9 @@ TEST(PageSession, AFaultEndsTheSessionAndTheNextMapOpensAfresh) {
   ResetHeadless();
   std::string message;
   ASSERT_EQ(Open(room, "position=100,100,100&angles=0,0,16000", &message), PageOutcome::Done);
-  SetDrawFaceFunction([](int32_t) { throw std::bad_alloc(); });
+  ASSERT_NE(CurrentRenderer(), nullptr);
+  CurrentRenderer()->drawFace = [](Renderer*, const FrameView&, int32_t) { throw std::bad_alloc(); };
   EXPECT_EQ(RunPageFrame(&message), PageOutcome::Fault);
-  SetDrawFaceFunction(nullptr);
   EXPECT_EQ(message, "the viewer stopped on a fault (std::bad_alloc)");
   EXPECT_FALSE(PageSessionOpen());
   EXPECT_EQ(Headless().mode, VideoModeText);

@@ -9,9 +9,7 @@
 #include "shell/display.h"
 #include "shell/viewer.h"
 #include "tests/support/test_support.h"
-#include "texture/span.h"
 #include "view/view_state.h"
-#include "visibility/frame_sets.h"
 #include "visibility/render_frame.h"
 
 namespace {
@@ -41,10 +39,8 @@ void LoadShared(const std::string& dir, const char* map) {
 
 std::vector<uint8_t> Render(const Position& p, uint8_t fill) {
   std::vector<uint8_t> buffer(64000, fill);
-  SetScreenBuffer(buffer.data(), 320);
   const float camera[3] = {p.x, p.y, p.z};
-  SetupView(camera, {0, 0, p.yaw});
-  RenderFrame(camera);
+  RenderFrame(CurrentRenderer(), buffer.data(), 320, ClassicView(camera, {0, 0, p.yaw}));
   return buffer;
 }
 }  // namespace
@@ -55,7 +51,7 @@ TEST(SharedMaps, FramesFromTheListedPositionsAreCoveredAndRepeatable) {
   for (const Position& p : positions) {
     LoadShared(dir, p.map);
     std::vector<uint8_t> zero = Render(p, 0x00);
-    const std::vector<uint8_t>& marks = Sets().markedFaceBits;
+    const std::vector<uint8_t>& marks = CurrentRenderer()->sets.markedFaceBits;
     EXPECT_TRUE(std::all_of(marks.begin(), marks.end(), [](uint8_t b) { return b == 0; }))
         << p.map << " " << p.x << "," << p.y;
     std::vector<uint8_t> full = Render(p, 0xFF);

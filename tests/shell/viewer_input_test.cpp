@@ -151,7 +151,7 @@ TEST_F(ViewerInput, AScreenshotRequestWritesTheShownFrameOrSaysWhyNot) {
   std::string name = "room_position=128,40,128_angles=0,0,0.png";
   ASSERT_EQ(Headless().notices, std::vector<std::string>{"saved " + shots + "/" + name});
   std::string error;
-  ASSERT_TRUE(WriteFrame(dir + "/frame.png", FrameFormat::Png, frames[0].data(), Headless().dac, &error)) << error;
+  ASSERT_TRUE(WriteFrame(dir + "/frame.png", FrameFormat::Png, PackedFrame(frames[0].data(), 320, 200), Headless().dac, &error)) << error;
   EXPECT_EQ(ReadFileBytes(shots + "/" + name), ReadFileBytes(dir + "/frame.png"));
 
   flight.shotsFolder = dir + "/room.bsp/none";  // no such folder

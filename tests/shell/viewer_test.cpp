@@ -128,6 +128,50 @@ TEST_F(Viewer, CaptionFollowsTheCameraAndOnlyWhenItMoves) {
   EXPECT_EQ(Headless().captionUpdates, 2);  // frames 2 and 3 show frame 1's view
 }
 
+// A frame that follows the window takes the drawable size at the start and
+// again whenever it changes, clamped to the size limits, while the camera
+// flies on as it would in frames of one size.
+TEST_F(Viewer, AFrameThatFollowsTheWindowTakesItsSizeAsItChanges) {
+  const struct {
+    int32_t width, height;  // the window's drawable size from this frame on
+  } sizes[] = {{640, 360}, {640, 360}, {401, 333}, {9000, 40}, {401, 333}};
+  ResetHeadless();
+  std::vector<std::pair<int32_t, int32_t>> shown;
+  Headless().drawableWidth = sizes[0].width;
+  Headless().drawableHeight = sizes[0].height;
+  Headless().onShow = [&](int frame) {
+    shown.push_back({Headless().frame.width, Headless().frame.height});
+    if (frame == 0) QueueKeys("wd");
+    if (frame + 1 < 5) {
+      Headless().drawableWidth = sizes[frame + 1].width;
+      Headless().drawableHeight = sizes[frame + 1].height;
+    } else {
+      QueueKeys("Q");
+    }
+  };
+  RunOptions options;
+  options.mapPath = dir + "/room.bsp";
+  options.palettePath = dir + "/palette.lmp";
+  options.colourMapPath = dir + "/colormap.lmp";
+  options.start.position[0] = 128;
+  options.start.position[1] = 40;
+  options.start.position[2] = 128;
+  options.render.frame.kind = FrameChoice::Window;
+  options.render.threads = 2;
+  ASSERT_EQ(RunVantry(options), 0);
+  Headless().onShow = nullptr;
+  const std::vector<std::pair<int32_t, int32_t>> expected = {
+      {640, 360}, {640, 360}, {401, 333}, {7680, 64}, {401, 333}};
+  EXPECT_EQ(shown, expected);
+  // The speeds kept acting across the changes: the camera of the same keys
+  // in frames of one size.
+  const CameraState followed = Camera();
+  Fly(5, {"wd"});
+  EXPECT_EQ(Camera().angles.yaw, 4 * 128);
+  EXPECT_EQ(followed.angles.yaw, Camera().angles.yaw);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(followed.position[k], Camera().position[k]) << k;
+}
+
 TEST(CameraReadout, OneDecimalAndTheAnglesAsTheOptionsTakeThem) {
   float position[3] = {-0.04f, 1e6f, 12.25f};
   EXPECT_EQ(CameraReadout("", position, {1, 65535, 0}),

@@ -37,6 +37,12 @@ std::string SharedDir(const char* name) {
 
 }  // namespace
 
+ViewState ClassicView(const float position[3], CameraAngles angles) {
+  ViewState view;
+  SetupView(&view, ClassicFrame(), position, angles);
+  return view;
+}
+
 FatalThrows::FatalThrows() { SetFatalExitHandler(ThrowFatal); }
 FatalThrows::~FatalThrows() { SetFatalExitHandler(nullptr); }
 
@@ -143,7 +149,7 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight) {
   std::vector<std::vector<uint8_t>> frames;
   ResetHeadless();
   Headless().onShow = [&](int frame) {
-    frames.emplace_back(Headless().video, Headless().video + 64000);
+    frames.push_back(ShownPixels());
     if (frame < static_cast<int>(flight.keyGroups.size())) QueueKeys(flight.keyGroups[frame]);
     Headless().input = frame < static_cast<int>(flight.held.size()) ? flight.held[frame] : HeldInput{};
     if (frame == flight.frames - 1) QueueKeys("Q");
@@ -154,6 +160,8 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight) {
   options.colourMapPath = flight.colourMap.c_str();
   for (int k = 0; k < 3; ++k) options.start.position[k] = flight.position[k];
   options.start.angles = {flight.angles[0], flight.angles[1], flight.angles[2]};
+  options.render.frame = flight.frame;
+  options.render.threads = flight.threads;
   options.mouseSpeed = flight.mouseSpeed;
   options.screenshotWriter = flight.screenshotWriter;
   options.shotsFolder = flight.shotsFolder;

@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "map/map_data.h"
+#include "shell/frame_options.h"
 #include "platform/platform.h"
 #include "shell/viewer_input.h"
 #include "tests/support/room_fixture.h"
+#include "view/view_state.h"
+
+// The view of the classic 320 x 200 frame from position.
+ViewState ClassicView(const float position[3], CameraAngles angles = {0, 0, 0});
 
 // Thrown by the fatal reporters while a FatalThrows is alive.
 struct FatalExit {
@@ -59,7 +64,7 @@ void WriteColourFiles(const std::string& folder);
 // Runs the viewer's whole start-up sequence and frame loop on the headless
 // display: keyGroups[k] waits at frame k's keyboard read, and the loop ends
 // after `frames` frames as if capital Q had arrived. Returns the presented
-// frames (fewer when a quit key comes first).
+// frames (fewer when a quit key comes first), width x height bytes each.
 struct Flight {
   std::string map;
   std::string palette;
@@ -68,6 +73,8 @@ struct Flight {
   std::vector<std::string> keyGroups;
   float position[3] = {500, 240, 100};
   uint16_t angles[3] = {0, 0, 0};  // pitch, roll, yaw
+  FrameChoice frame;               // the classic frame unless chosen
+  int32_t threads = 1;
   std::vector<HeldInput> held;  // held[k]: what TakeHeldInput gives at frame k
   int mouseSpeed = 24;
   ScreenshotWriter screenshotWriter = nullptr;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "texture/span_points.h"
 #include "texture/span_walk.h"
 
 namespace {
@@ -91,31 +95,55 @@ TEST(WalkSpan, NegativeStepsGainOne) {
   EXPECT_EQ(runs[0].vStep, 0x20000);
 }
 
-TEST(SetScreenBuffer, SameWidthOnlyMovesThePointer) {
-  uint8_t a[8], b[8];
-  SetScreenBuffer(a, 320);
-  EXPECT_EQ(ScreenBuffer(), a);
-  EXPECT_EQ(ScreenRowTableAt(199), 199 * 320);
-  EXPECT_EQ(ScreenRowTableAt(767), 767 * 320);
-  SetScreenBuffer(b, 320);
-  EXPECT_EQ(ScreenBuffer(), b);
-  EXPECT_EQ(ScreenRowTableAt(3), 960);
-  SetScreenBuffer(a, 100);
-  EXPECT_EQ(ScreenRowTableAt(3), 300);
+// Spans land at row x pitch + column of the target, whatever its width.
+TEST(DrawSpans, RowsStartAtTheirPitch) {
+  std::vector<uint8_t> texels(8 * 8);
+  for (int i = 0; i < 64; ++i) texels[i] = static_cast<uint8_t>(i + 1);
+  Gradients g{};
+  g.uStepX = 1;  // u = x, v = 2: row 2 of the texture across the screen
+  g.vBase = 2;
+  g.qBase = 1;
+  const int32_t pitch = 1001;
+  std::vector<uint8_t> target(static_cast<size_t>(pitch) * 4, 0);
+  const SpanRow spans[] = {{1, 3, 6}, {3, 0, 2}};
+  SpanScratch scratch;
+  int64_t pixels = DrawSpans({target.data(), pitch}, {SpanSourceKind::LitSurface, texels.data(), 8, 8},
+                             g, spans, 2, &scratch);
+  EXPECT_EQ(pixels, 5);
+  for (int32_t x : {3, 4, 5}) EXPECT_EQ(target[pitch + x], 17 + x) << x;
+  EXPECT_EQ(target[pitch + 2], 0);
+  EXPECT_EQ(target[pitch + 6], 0);
+  EXPECT_EQ(target[3 * pitch + 0], 17);
+  EXPECT_EQ(target[3 * pitch + 1], 18);
+  EXPECT_EQ(std::count(target.begin(), target.end(), 0), static_cast<long>(target.size()) - 5);
 }
 
-TEST(SetTextureView, RowTableWithGuardRowsRebuiltOnlyWhenTheSizeChanges) {
-  std::vector<uint8_t> texels(64 * 32);
-  SetSurfaceFromCache(false);  // a texture's own level reads through the table
-  SetTextureView({texels.data(), 64, 32});
-  for (int r = 0; r < 32; ++r) EXPECT_EQ(TextureRowTableAt(r), r * 64);
-  EXPECT_EQ(TextureRowTableAt(-1), 0);
-  EXPECT_EQ(TextureRowTableAt(32), 31 * 64);
-  SetTextureView({texels.data(), 64, 32});  // no rebuild: the guard row stays
-  EXPECT_EQ(TextureRowTableAt(32), 31 * 64);
-  SetTextureView({texels.data(), 64, 16});
-  EXPECT_EQ(TextureRowTableAt(16), 15 * 64);
-  EXPECT_EQ(TextureRowTableAt(15), 15 * 64);
+// A polygon's spans drawn together give what each gives alone, also when
+// there are more of them, or more points, than the scratch takes at once.
+TEST(DrawSpans, ManySpansInChunksDrawWhatOneByOneDraws) {
+  std::vector<uint8_t> texels(64 * 64);
+  for (int i = 0; i < 64 * 64; ++i) texels[i] = static_cast<uint8_t>(i * 7 + (i >> 6));
+  Gradients g{};
+  g.uBase = 3;
+  g.uStepX = 0.37;
+  g.uStepY = 0.11;
+  g.vBase = -4;
+  g.vStepX = 0.05;
+  g.vStepY = 0.43;
+  g.qBase = 1;
+  g.qStepX = 0.0004;
+  g.qStepY = 0.0003;
+  const int32_t width = 1900, rows = 300;
+  std::vector<SpanRow> spans;
+  for (int32_t r = 0; r < rows; ++r) spans.push_back({r, (r * 37) % 50, width - (r * 13) % 40});
+  const SpanSource source{SpanSourceKind::TextureLevel, texels.data(), 64, 64};
+  std::vector<uint8_t> together(static_cast<size_t>(width) * rows, 0);
+  std::vector<uint8_t> alone = together;
+  auto scratch = std::make_unique<SpanScratch>();
+  DrawSpans({together.data(), width}, source, g, spans.data(), rows, scratch.get());
+  for (const SpanRow& span : spans) DrawSpans({alone.data(), width}, source, g, &span, 1, scratch.get());
+  EXPECT_EQ(together, alone);
+  EXPECT_GT(std::count(together.begin(), together.end(), 0), 0);
 }
 
 TEST(DrawSpanRun, LitSurfacesReadTheirEdgesAndTexturesWrap) {
@@ -139,10 +167,10 @@ TEST(DrawSpanRun, LitSurfacesReadTheirEdgesAndTexturesWrap) {
       {false, 2.0, -1.0, 72},    // row -1 wraps to the last row
   };
   for (const Case& c : cases) {
-    SetSurfaceFromCache(c.lit);  // as GetSurface sets it, before the view
-    SetTextureView({texels.data(), 8, 8});
+    const SpanSource source{c.lit ? SpanSourceKind::LitSurface : SpanSourceKind::TextureLevel,
+                            texels.data(), 8, 8};
     uint8_t out = 0xEE;
-    DrawSpanRun(1, &out, ToFixed(c.u), ToFixed(c.v), 0, 0);
+    DrawSpanRun(source, 1, &out, ToFixed(c.u), ToFixed(c.v), 0, 0);
     EXPECT_EQ(out, c.texel) << c.lit << " " << c.u << " " << c.v;
   }
 }
@@ -150,11 +178,10 @@ TEST(DrawSpanRun, LitSurfacesReadTheirEdgesAndTexturesWrap) {
 TEST(DrawSpanRun, MipLevelOf64Wide) {
   std::vector<uint8_t> texels(64 * 4);
   for (int i = 0; i < 64 * 4; ++i) texels[i] = static_cast<uint8_t>(i % 64);
-  SetSurfaceFromCache(false);
-  SetTextureView({texels.data(), 64, 4});
+  const SpanSource source{SpanSourceKind::TextureLevel, texels.data(), 64, 4};
   uint8_t out[2];
-  DrawSpanRun(1, &out[0], ToFixed(67.5), 0, 0, 0);
-  DrawSpanRun(1, &out[1], ToFixed(-0.5), 0, 0, 0);
+  DrawSpanRun(source, 1, &out[0], ToFixed(67.5), 0, 0, 0);
+  DrawSpanRun(source, 1, &out[1], ToFixed(-0.5), 0, 0, 0);
   EXPECT_EQ(out[0], 3);
   EXPECT_EQ(out[1], 63);
 }
@@ -162,11 +189,97 @@ TEST(DrawSpanRun, MipLevelOf64Wide) {
 TEST(DrawSpanRun, LitRunsThatLeaveTheSurfaceAreClampedAtEveryPixel) {
   std::vector<uint8_t> texels(4 * 4);
   for (int i = 0; i < 16; ++i) texels[i] = static_cast<uint8_t>(i);
-  SetSurfaceFromCache(true);
-  SetTextureView({texels.data(), 4, 4});
+  const SpanSource source{SpanSourceKind::LitSurface, texels.data(), 4, 4};
   uint8_t out[8];
   // From column -2 to 5 along row 1.
-  DrawSpanRun(8, out, ToFixed(-2), ToFixed(1), 0x10000, 0);
+  DrawSpanRun(source, 8, out, ToFixed(-2), ToFixed(1), 0x10000, 0);
   const uint8_t expected[8] = {4, 4, 4, 5, 6, 7, 7, 7};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+// A lit surface of a finer frame may hold more than 65536 texels: offsets
+// past 16 bits, and rows and columns clamped to its far edges, in runs of
+// every length.
+TEST(DrawSpanRun, LitSurfacesLargerThan65536Texels) {
+  const int32_t width = 700, height = 300;
+  std::vector<uint8_t> texels(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i % 251);
+  const SpanSource source{SpanSourceKind::LitSurface, texels.data(), width, height};
+  for (int32_t count = 1; count <= 16; ++count) {
+    uint8_t out[16] = {};
+    // Along row 250 from column 690, two columns a pixel: past the last column.
+    DrawSpanRun(source, count, out, ToFixed(690.5), ToFixed(250.5), 0x20000, 0);
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t column = std::min(690 + 2 * i, width - 1);
+      EXPECT_EQ(out[i], texels[static_cast<size_t>(250 * width + column)]) << count << " " << i;
+    }
+  }
+  uint8_t below = 0;
+  DrawSpanRun(source, 1, &below, ToFixed(3.5), ToFixed(400.0), 0, 0);
+  EXPECT_EQ(below, texels[static_cast<size_t>((height - 1) * width + 3)]);
+}
+
+// Every vector width the processor has evaluates the points and the last
+// runs' steps to the bit as one point at a time does, in the evaluation
+// order, for gradients near the edges of their range too.
+TEST(SpanPoints, EveryWidthGivesTheBitsOfOnePointAtATime) {
+  // Every value with a long fraction, so that another order of the sums
+  // would round differently; and q passing close to 0: large U and V.
+  const Gradients awkward = {3.3333333, 0.1234567, 0.7777777, -41.9, 2.0000001, 1.1111111,
+                             1.0000003, 0.00071, 0.00023};
+  Gradients steep = awkward;
+  steep.qStepX = -0.0031;
+  steep.uBase = -1e6;
+  for (const Gradients& g : {awkward, steep}) {
+    constexpr int32_t Count = 37;
+    int32_t xs[PaddedCount(Count)] = {}, ys[PaddedCount(Count)] = {};
+    for (int32_t k = 0; k < Count; ++k) {
+      xs[k] = (k * 211) % 7680;
+      ys[k] = (k * 37) % 4320;
+    }
+    for (PointWidth width : {PointWidth::Baseline, PointWidth::Avx2, PointWidth::Avx512}) {
+      double u[PaddedCount(Count)], v[PaddedCount(Count)];
+      int32_t fu[PaddedCount(Count)], fv[PaddedCount(Count)];
+      if (!EvaluateSpanPointsIn(width, g, xs, ys, Count, {u, v, fu, fv})) continue;
+      for (int32_t k = 0; k < Count; ++k) {
+        double eu, ev;
+        EvaluateTexturePoint(g, xs[k], ys[k], &eu, &ev);
+        EXPECT_EQ(std::memcmp(&u[k], &eu, sizeof eu), 0) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(std::memcmp(&v[k], &ev, sizeof ev), 0) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(fu[k], ToFixed(eu)) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(fv[k], ToFixed(ev)) << PointWidthName(width) << " " << k;
+      }
+      // The last runs between neighbouring points, over 1 to 15 pixels.
+      double divisors[PaddedCount(Count)];
+      int32_t us[PaddedCount(Count)], vs[PaddedCount(Count)];
+      for (int32_t k = 0; k < PaddedCount(Count); ++k) divisors[k] = 1 + k % 15;
+      double u1[PaddedCount(Count)], v1[PaddedCount(Count)];
+      for (int32_t k = 0; k < PaddedCount(Count); ++k) {
+        u1[k] = u[(k + 1) % Count];
+        v1[k] = v[(k + 1) % Count];
+      }
+      ASSERT_TRUE(ComputeLastRunStepsIn(width, {u, u1, v, v1, divisors, us, vs}, Count));
+      for (int32_t k = 0; k < Count; ++k) {
+        int32_t eu = ToFixed((u1[k] - u[k]) / divisors[k]);
+        int32_t ev = ToFixed((v1[k] - v[k]) / divisors[k]);
+        EXPECT_EQ(us[k], eu < 0 ? eu + 1 : eu) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(vs[k], ev < 0 ? ev + 1 : ev) << PointWidthName(width) << " " << k;
+      }
+      // Short spans from each point to 0 .. 15 pixels further along its row.
+      int32_t lastXs[PaddedCount(Count)], fu0[PaddedCount(Count)], fv0[PaddedCount(Count)];
+      for (int32_t k = 0; k < PaddedCount(Count); ++k) lastXs[k] = xs[k] + k % 16;
+      for (int32_t k = 0; k < PaddedCount(Count); ++k) divisors[k] = k % 16 == 0 ? 1 : k % 16;
+      ASSERT_TRUE(EvaluateShortSpansIn(width, g, {xs, lastXs, ys, divisors, fu0, fv0, us, vs}, Count));
+      for (int32_t k = 0; k < Count; ++k) {
+        double eu1, ev1;
+        EvaluateTexturePoint(g, lastXs[k], ys[k], &eu1, &ev1);
+        int32_t eu = ToFixed((eu1 - u[k]) / divisors[k]);
+        int32_t ev = ToFixed((ev1 - v[k]) / divisors[k]);
+        EXPECT_EQ(fu0[k], fu[k]) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(fv0[k], fv[k]) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(us[k], eu < 0 ? eu + 1 : eu) << PointWidthName(width) << " " << k;
+        EXPECT_EQ(vs[k], ev < 0 ? ev + 1 : ev) << PointWidthName(width) << " " << k;
+      }
+    }
+  }
 }

@@ -42,7 +42,7 @@ FaceExtents RoomFaceExtents(float sScale, float sOffset) {
   map.surfaceInfos[0].sAxis[1] = sScale;
   map.surfaceInfos[0].sOffset = sOffset;
   EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  return ComputeFaceExtents(0);
+  return FaceExtentsOf(Map(), 0);
 }
 }  // namespace
 
@@ -79,7 +79,7 @@ TEST(BuildSurface, SurfaceStartsAtTheWrappedTextureColumn) {
     ColumnTexture texture(c.width, c.width);
     std::vector<uint8_t> texels(static_cast<size_t>(32 >> c.mip) * (16 >> c.mip));
     TextureView surface{texels.data(), 32 >> c.mip, 16 >> c.mip};
-    BuildSurface(surface, texture.view, 0, c.mip, {-48, 0, -16, 16});
+    BuildSurface(Map(), ColourMap(), surface, texture.view, 0, c.mip, {-48, 0, -16, 16});
     EXPECT_EQ(texels[0], c.column0) << c.mip;
     EXPECT_EQ(texels[1], c.column0 + 1) << c.mip;
   }
@@ -91,7 +91,7 @@ TEST(BuildSurface, BlocksWrapAcrossTheTextureEdge) {
   ColumnTexture texture(64, 64);
   std::vector<uint8_t> texels(16 * 16);
   TextureView surface{texels.data(), 16, 16};
-  BuildSurface(surface, texture.view, 0, 0, {60, 0, 76, 16});
+  BuildSurface(Map(), ColourMap(), surface, texture.view, 0, 0, {60, 0, 76, 16});
   for (int row = 0; row < 16; ++row) {
     for (int x = 0; x < 16; ++x) EXPECT_EQ(texels[row * 16 + x], (60 + x) % 64) << row << " " << x;
   }
@@ -103,7 +103,7 @@ TEST(BuildSurface, TexturesNarrowerThanABlockTile) {
   ColumnTexture texture(8, 8);
   std::vector<uint8_t> texels(48 * 32);
   TextureView surface{texels.data(), 48, 32};
-  BuildSurface(surface, texture.view, 0, 0, {-27 & ~15, -16, (-27 & ~15) + 48, 16});
+  BuildSurface(Map(), ColourMap(), surface, texture.view, 0, 0, {-27 & ~15, -16, (-27 & ~15) + 48, 16});
   for (int row = 0; row < 32; ++row) {
     for (int x = 0; x < 48; ++x) {
       ASSERT_EQ(texels[row * 48 + x], ((-32 + x) % 8 + 8) % 8) << row << " " << x;
@@ -120,9 +120,9 @@ TEST(BuildSurface, LightRowsFromTheSamples) {
   ColumnTexture texture(64, 64);
   std::vector<uint8_t> texels(32 * 32);
   TextureView surface{texels.data(), 32, 32};
-  BuildSurface(surface, texture.view, 1, 0, {0, 0, 32, 32});  // no samples: row 63
+  BuildSurface(Map(), ColourMap(), surface, texture.view, 1, 0, {0, 0, 32, 32});  // no samples: row 63
   for (uint8_t t : texels) ASSERT_EQ(t, 63);
-  BuildSurface(surface, texture.view, 0, 0, {0, 0, 32, 32});  // all 255: row 0
+  BuildSurface(Map(), ColourMap(), surface, texture.view, 0, 0, {0, 0, 32, 32});  // all 255: row 0
   for (uint8_t t : texels) ASSERT_EQ(t, 0);
 }
 
@@ -131,7 +131,7 @@ TEST(BuildSurfaceBlock, LightIsInterpolatedDownTheBlock) {
   ColumnTexture texture(16, 16);
   const uint8_t samples[4] = {255, 255, 0, 0};  // top bright, bottom dark
   for (int mip : {0, 2}) {
-    SurfaceBuildValues values{samples, 16 >> mip, 16 >> mip, 2, 4 - mip};
+    SurfaceBuildValues values{samples, 16 >> mip, 16 >> mip, 2, 4 - mip, ColourMap()};
     std::vector<uint8_t> block(static_cast<size_t>(values.blockSize * values.blockSize));
     BuildSurfaceBlock(block.data(), texture.view, 0, 0, values);
     for (int r = 0; r < values.blockSize; ++r) {
@@ -141,7 +141,7 @@ TEST(BuildSurfaceBlock, LightIsInterpolatedDownTheBlock) {
     }
   }
   // Level 0, row 15: floor(15 x 255 / 64) = 59.
-  SurfaceBuildValues values{samples, 16, 16, 2, 4};
+  SurfaceBuildValues values{samples, 16, 16, 2, 4, ColourMap()};
   std::vector<uint8_t> block(256);
   BuildSurfaceBlock(block.data(), texture.view, 0, 0, values);
   EXPECT_EQ(block[15 * 16], 59);

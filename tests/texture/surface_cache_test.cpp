@@ -17,26 +17,29 @@ class Cache : public testing::Test {
     map.surfaceInfos[2].sOffset = 8;
     map.surfaceInfos[2].tAxis[2] = -1.0f / 32;
     ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-    ResetSurfaceCache();
+    ResetSurfaceCache(&cache, Map().faceCount);
   }
 
   TextureView Get(int32_t face, int32_t mip, float* u = nullptr, float* v = nullptr) {
-    TextureView view{};
-    float uo = -1, vo = -1;
-    GetSurface(&view, face, 0, mip, &uo, &vo);
-    if (u) *u = uo;
-    if (v) *v = vo;
-    return view;
+    FaceSurface surface = GetSurface(&cache, Map(), colourMap.data(), face, 0, mip);
+    lit = surface.lit;
+    if (u) *u = surface.uOrigin;
+    if (v) *v = surface.vOrigin;
+    return surface.view;
   }
+  int32_t Allocate(int32_t texels) { return AllocateSurface(&cache, texels); }
+  void Evict() { EvictOldestSurface(&cache); }
 
-  const SurfaceCache& cache = SurfaceCacheState();
+  SurfaceCache cache;
+  std::vector<uint8_t> colourMap = std::vector<uint8_t>(16384, 3);
+  bool lit = false;  // the last Get's
 };
 }  // namespace
 
 TEST_F(Cache, SecondRequestIsAHit) {
   float u, v;
   TextureView first = Get(0, 0, &u, &v);
-  EXPECT_TRUE(SurfaceFromCache());
+  EXPECT_TRUE(lit);
   EXPECT_EQ(first.width, 256);
   EXPECT_EQ(first.height, 256);  // exactly 256 is built
   EXPECT_EQ(u, 0);
@@ -65,7 +68,7 @@ TEST_F(Cache, AnotherLevelGetsANewEntryAndTheOldStaysCharged) {
   EXPECT_EQ(cache.entries[first].inUse, 0);
   EXPECT_EQ(cache.entries[second].inUse, 1);
   EXPECT_EQ(cache.bytesInUse, (256 * 256 + 12) + (32 * 32 + 12));
-  EvictOldestSurface();  // the level-0 entry
+  Evict();  // the level-0 entry
   EXPECT_EQ(cache.faceSlots[1], second);
   EXPECT_EQ(cache.bytesInUse, 32 * 32 + 12);
 }
@@ -73,7 +76,7 @@ TEST_F(Cache, AnotherLevelGetsANewEntryAndTheOldStaysCharged) {
 TEST_F(Cache, OverLargeSurfaceFallsBackToTheTexture) {
   float u, v;
   TextureView view = Get(2, 0, &u, &v);
-  EXPECT_FALSE(SurfaceFromCache());
+  EXPECT_FALSE(lit);
   EXPECT_EQ(view.width, 64);  // the texture's own level 0
   EXPECT_EQ(view.height, 64);
   EXPECT_EQ(u, 0);
@@ -81,17 +84,17 @@ TEST_F(Cache, OverLargeSurfaceFallsBackToTheTexture) {
   EXPECT_EQ(cache.faceSlots[2], -1);
   EXPECT_EQ(cache.bytesInUse, 0);
   view = Get(2, 1);  // 136 x 8 at level 1 fits
-  EXPECT_TRUE(SurfaceFromCache());
+  EXPECT_TRUE(lit);
   EXPECT_EQ(view.width, 136);
   EXPECT_EQ(view.height, 8);
 }
 
 TEST_F(Cache, RingHoldsOneEntryLessThanItHas) {
   const int32_t live = CacheEntryCount - 1;
-  for (int i = 0; i < live; ++i) AllocateSurface(1);
+  for (int i = 0; i < live; ++i) Allocate(1);
   EXPECT_EQ(cache.tail, 0);
   EXPECT_EQ(cache.bytesInUse, live * 13);
-  AllocateSurface(1);  // evicts the oldest though the budget has room
+  Allocate(1);  // evicts the oldest though the budget has room
   EXPECT_EQ(cache.tail, 1);
   EXPECT_EQ(cache.head, 0);
   EXPECT_EQ(cache.bytesInUse, live * 13);
@@ -100,17 +103,17 @@ TEST_F(Cache, RingHoldsOneEntryLessThanItHas) {
 TEST_F(Cache, ByteBudgetEvictsUntilTheChargeFits) {
   // Fill to 100 bytes below the budget: blocks of 65536 + 12 and one filler.
   const int32_t blocks = (CacheByteBudget - 100) / (65536 + 12);
-  for (int i = 0; i < blocks; ++i) AllocateSurface(65536);
-  int32_t filler = CacheByteBudget - 100 - cache.bytesInUse - SurfaceHeaderCharge;
+  for (int i = 0; i < blocks; ++i) Allocate(65536);
+  int32_t filler = static_cast<int32_t>(CacheByteBudget - 100 - cache.bytesInUse - SurfaceHeaderCharge);
   ASSERT_GT(filler, 0);
-  AllocateSurface(filler);
+  Allocate(filler);
   ASSERT_EQ(cache.bytesInUse, CacheByteBudget - 100);
-  AllocateSurface(64 * 64);  // needs 4108: evicts the oldest block
+  Allocate(64 * 64);  // needs 4108: evicts the oldest block
   EXPECT_EQ(cache.tail, 1);
   EXPECT_EQ(cache.bytesInUse, CacheByteBudget - 100 - (65536 + 12) + (64 * 64 + 12));
   // A charge that reaches the budget exactly fits without eviction.
-  int32_t room = CacheByteBudget - cache.bytesInUse - SurfaceHeaderCharge;
-  AllocateSurface(room);
+  int32_t room = static_cast<int32_t>(CacheByteBudget - cache.bytesInUse - SurfaceHeaderCharge);
+  Allocate(room);
   EXPECT_EQ(cache.bytesInUse, CacheByteBudget);
   EXPECT_EQ(cache.tail, 1);
   EXPECT_EQ(cache.counters.peakBytesInUse, CacheByteBudget);
@@ -129,11 +132,11 @@ TEST_F(Cache, LiveBlocksNeverOverlapAsTheArenaWraps) {
     // Mostly small blocks (many entries live), now and then a large one.
     int32_t texels = next() % 8 == 0 ? 1 + static_cast<int32_t>(next() % 65536)
                                      : 1 + static_cast<int32_t>(next() % 2048);
-    int32_t e = AllocateSurface(texels);
+    int32_t e = Allocate(texels);
     SurfaceBlock* block = cache.entries[e].block;
-    ASSERT_GE(reinterpret_cast<uint8_t*>(block), cache.arena);
+    ASSERT_GE(reinterpret_cast<uint8_t*>(block), cache.arena.data());
     ASSERT_LE(reinterpret_cast<uint8_t*>(block) + SurfaceBlockBytes(texels),
-              cache.arena + SurfaceArenaBytes);
+              cache.arena.data() + cache.arena.size());
     std::fill(block->Texels(), block->Texels() + texels, fill(e));
     ASSERT_LE(cache.bytesInUse, CacheByteBudget);
     if (i % 500 != 499) continue;
@@ -146,8 +149,36 @@ TEST_F(Cache, LiveBlocksNeverOverlapAsTheArenaWraps) {
   EXPECT_GT(cache.counters.evictions, 1000u);
 }
 
+// The loader checks the light of the surfaces the classic frame can build; a
+// face too wide for it at every level is lit only by finer frames, and only
+// when its samples lie inside the light data.
+TEST(FinerCache, ASurfaceOnlyAFinerFrameLightsNeedsItsSamplesInTheLightData) {
+  std::vector<uint8_t> colourMap(16384, 3);
+  for (int32_t lightOffset : {722, 2066}) {
+    MapData map = RoomFixture();
+    map.surfaceInfos[2].sAxis[0] = 8.0625f;     // u 0 .. 2064: 258 texels at level 3
+    map.surfaceInfos[2].tAxis[2] = -1.0f / 16;  // v -16 .. 0
+    map.faces[2].lightOffset = lightOffset;     // 130 x 2 samples from here; 2166 bytes in all
+    ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0) << lightOffset;
+    SurfaceCache cache;
+    ResetSurfaceCache(&cache, Map().faceCount, CacheByteBudget, 256);
+    EXPECT_FALSE(GetSurface(&cache, Map(), colourMap.data(), 2, 0, 3).lit) << "classic, " << lightOffset;
+    ResetSurfaceCache(&cache, Map().faceCount, CacheByteBudget, 512);
+    FaceSurface surface = GetSurface(&cache, Map(), colourMap.data(), 2, 0, 3);
+    EXPECT_EQ(surface.lit, lightOffset == 722) << lightOffset;
+    if (surface.lit) {
+      EXPECT_EQ(surface.view.width, 258);
+      EXPECT_EQ(surface.view.height, 2);
+      EXPECT_EQ(surface.view.texels[257], 3);
+    } else {
+      EXPECT_EQ(surface.view.width, 8);  // the texture's level 3
+      EXPECT_EQ(cache.counters.fallbacks, 1u);
+    }
+  }
+}
+
 TEST_F(Cache, EvictingAnEmptyRingChangesNothing) {
-  EvictOldestSurface();
+  Evict();
   EXPECT_EQ(cache.head, 0);
   EXPECT_EQ(cache.tail, 0);
   EXPECT_EQ(cache.bytesInUse, 0);

@@ -35,7 +35,9 @@ TEST(VantryBench, BadOptionsExitTwoWithOneLine) {
   std::string folder = TemporaryFolder("options");
   const char* const cases[] = {"",          "--frames 1 a.bsp", "--repeat 0 a.bsp", "--repeat",
                                "--bogus a.bsp", "a.bsp b.bsp",   "--keys 'a\\' a.bsp",
-                               "--keys '\\e' a.bsp", "--keys 'wQ,d' a.bsp"};
+                               "--keys '\\e' a.bsp", "--keys 'wQ,d' a.bsp",
+                               "--scale 0 a.bsp", "--size 1920x a.bsp", "--scale 2 --size 640x480 a.bsp",
+                               "--threads 0 a.bsp"};
   for (const char* arguments : cases) {
     Result r = RunBench(folder, arguments);
     EXPECT_EQ(r.status, 2) << arguments;

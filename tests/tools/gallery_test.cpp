@@ -69,10 +69,10 @@ TEST(GalleryViews, AutomaticViewsLieInOpenSpaceEachInALeafOfItsOwn) {
     if (path.find("tiny") == std::string::npos) {
       EXPECT_EQ(views.size(), 3u) << path;
     }
-    std::set<int32_t> leaves = {FindViewLeaf(start.position)};
+    std::set<int32_t> leaves = {FindViewLeaf(Map(), start.position)};
     for (const ViewSpot& v : views) {
-      EXPECT_TRUE(InOpenSpace(v.position)) << path << " " << PositionText(v);
-      EXPECT_TRUE(leaves.insert(FindViewLeaf(v.position)).second) << path << " " << PositionText(v);
+      EXPECT_TRUE(InOpenSpace(Map(), v.position)) << path << " " << PositionText(v);
+      EXPECT_TRUE(leaves.insert(FindViewLeaf(Map(), v.position)).second) << path << " " << PositionText(v);
       EXPECT_EQ(v.angles[0], 0);
       EXPECT_EQ(v.angles[1], 0);
       EXPECT_EQ(v.angles[2] % 4096, 0);

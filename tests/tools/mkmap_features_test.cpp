@@ -34,7 +34,7 @@ std::string WithoutModels(const std::string& text) {
 
 int32_t LeafContentsAt(float x, float y, float z) {
   const float p[3] = {x, y, z};
-  return Map().leaves[FindViewLeaf(p)].contents;
+  return Map().leaves[FindViewLeaf(Map(), p)].contents;
 }
 
 // The leaf a point reaches from the root of model m.

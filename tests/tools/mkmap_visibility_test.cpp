@@ -46,7 +46,7 @@ struct Random {
 
 int32_t LeafAt(float x, float y, float z) {
   const float p[3] = {x, y, z};
-  return FindViewLeaf(p);
+  return FindViewLeaf(Map(), p);
 }
 
 // Camera positions that look through doorways, down the stairs and along the

@@ -130,6 +130,19 @@ TEST_F(Render, BadOptionsAndMissingFiles) {
       {"--angles 1,2 x.bsp", 2, "vantry-render: --angles wants P,R,Y as whole numbers 0..65535, not '1,2'\n"},
       {"--keys 'a\\q' x.bsp", 2, "vantry-render: --keys has an unknown escape \\q\n"},
       {"--bogus x.bsp", 2, "vantry-render: unknown option --bogus (see --help)\n"},
+      {"--scale 0 x.bsp", 2, "vantry-render: --scale wants a whole number from 1 to 12, not '0'\n"},
+      {"--scale 13 x.bsp", 2, "vantry-render: --scale wants a whole number from 1 to 12, not '13'\n"},
+      {"--size 10x10 x.bsp", 2,
+       "vantry-render: --size wants WxH, W from 64 to 7680 and H from 64 to 4320, not '10x10'\n"},
+      {"--size 7681x100 x.bsp", 2,
+       "vantry-render: --size wants WxH, W from 64 to 7680 and H from 64 to 4320, not '7681x100'\n"},
+      {"--size 1920x x.bsp", 2,
+       "vantry-render: --size wants WxH, W from 64 to 7680 and H from 64 to 4320, not '1920x'\n"},
+      {"--size window x.bsp", 2,
+       "vantry-render: --size wants WxH, W from 64 to 7680 and H from 64 to 4320, not 'window'\n"},
+      {"--scale 2 --size 640x480 x.bsp", 2,
+       "vantry-render: --scale and --size both choose the frame's size; give one of them\n"},
+      {"--threads 0 x.bsp", 2, "vantry-render: --threads wants a whole number from 1 to 256, not '0'\n"},
       {"", 2, "vantry-render: no map file given (see --help)\n"},
       {"--out " + dir + " " + dir + "/none.bsp", 1,
        "************ ERROR ************\nError opening " + dir + "/none.bsp: No such file or directory\n"},
@@ -439,4 +452,49 @@ TEST_F(Render, AGifThatWouldReplaceAnInputIsRefused) {
   }
   EXPECT_TRUE(ReadFileBytes(dir + "/room.bsp") == map);
   EXPECT_TRUE(ReadFileBytes(dir + "/palette.lmp") == palette);
+}
+
+// Frames of other sizes in every format: --scale 6 writes 1920 x 1200
+// frames, --size any W x H; the raw and PPM files are the same frame, and
+// every thread count writes the same bytes.
+TEST_F(Render, FramesOfOtherSizesInEveryFormat) {
+  const std::string view = " --position 128,40,128 --angles 0,0,2000" + Colours() + dir + "/room.bsp";
+  struct Case {
+    std::string size;
+    int width, height;
+  } cases[] = {{"--scale 6", 1920, 1200}, {"--size 1001x563", 1001, 563}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::string out = dir + "/" + std::to_string(c.width);
+    for (const char* threads : {"1", "3"}) {
+      for (const char* format : {"raw", "ppm", "png"}) {
+        Result r = RunTool(c.size + " --threads " + threads + " --format " + format + " --out " + out +
+                           "-" + threads + "-" + format + view);
+        ASSERT_EQ(r.status, 0) << r.output;
+      }
+    }
+    std::vector<uint8_t> raw = ReadFileBytes(out + "-1-raw/frame-0000.raw");
+    ASSERT_EQ(raw.size(), static_cast<size_t>(c.width) * c.height);
+    EXPECT_EQ(ReadFileBytes(out + "-3-raw/frame-0000.raw"), raw);
+    std::string header = "P6\n" + std::to_string(c.width) + " " + std::to_string(c.height) + "\n255\n";
+    std::vector<uint8_t> ppm = ReadFileBytes(out + "-1-ppm/frame-0000.ppm");
+    ASSERT_EQ(ppm.size(), header.size() + raw.size() * 3);
+    EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + static_cast<long>(header.size())), header);
+    EXPECT_EQ(ReadFileBytes(out + "-3-ppm/frame-0000.ppm"), ppm);
+    // The grey test palette: index i shows as the 8-bit grey of i >> 2.
+    for (size_t i : {size_t{0}, raw.size() / 2, raw.size() - 1}) {
+      uint8_t grey = static_cast<uint8_t>(((raw[i] >> 2) << 2) | ((raw[i] >> 2) >> 4));
+      EXPECT_EQ(ppm[header.size() + 3 * i], grey) << i;
+    }
+    FILE* file = std::fopen((out + "-1-png/frame-0000.png").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_image_width(png, info), static_cast<png_uint_32>(c.width));
+    EXPECT_EQ(png_get_image_height(png, info), static_cast<png_uint_32>(c.height));
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+  }
 }

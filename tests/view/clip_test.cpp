@@ -5,15 +5,20 @@
 #include <array>
 #include <vector>
 
+#include "tests/support/test_support.h"
 #include "view/view_state.h"
 
 namespace {
 class Clip : public testing::Test {
  protected:
-  void SetUp() override {
-    const float origin[3] = {0, 0, 0};
-    SetupView(origin, {0, 0, 0});
+  int32_t Run(int32_t n, ViewVertex* const* list, uint32_t codes, ViewVertex* const** out) {
+    return ClipPolygon(view, &scratch, n, list, codes, out);
   }
+  int32_t PoolRecordsUsed() const { return scratch.poolUsed; }
+
+  const float origin[3] = {0, 0, 0};
+  const ViewState view = ClassicView(origin);
+  ClipScratch scratch;
 
   // Vertices prepared as face drawing prepares them; returns the pointer list.
   ViewVertex* const* Polygon(std::initializer_list<std::array<float, 3>> points) {
@@ -26,7 +31,7 @@ class Clip : public testing::Test {
       v.x = p[0];
       v.y = p[1];
       v.z = p[2];
-      ReprojectVertex(&v);
+      ReprojectVertex(view, &v);
       vertices_.push_back(v);
     }
     list_.clear();
@@ -55,14 +60,14 @@ TEST_F(Clip, LeftPassOfATriangle) {
   ViewVertex* const* list = Polygon({{-320, 0, 1}, {100, 0, 1}, {0, 50, 1}});
   ASSERT_EQ(Union(), ClipLeft);
   ViewVertex* const* out = nullptr;
-  ASSERT_EQ(ClipPolygon(3, list, ClipLeft, &out), 4);
+  ASSERT_EQ(Run(3, list, ClipLeft, &out), 4);
   ExpectVertex(out[0], 0, 50, 1);
   ExpectVertex(out[1], -160, 25, 1);
   ExpectVertex(out[2], -160.000015f, 0, 1);
   ExpectVertex(out[3], 100, 0, 1);
   EXPECT_EQ(out[0], list[2]);
   EXPECT_EQ(out[3], list[1]);
-  EXPECT_EQ(ClipPoolRecordsUsed(), 2);
+  EXPECT_EQ(PoolRecordsUsed(), 2);
   EXPECT_EQ(out[2]->clipCode & ClipLeft, ClipLeft);  // the f32 rounding lands just outside
 }
 
@@ -72,8 +77,8 @@ TEST_F(Clip, TriangleBeyondTheTopLeftCornerVanishes) {
   EXPECT_EQ(list[1]->clipCode, ClipTop);
   EXPECT_EQ(list[2]->clipCode, ClipLeft | ClipTop);
   ViewVertex* const* out = nullptr;
-  EXPECT_EQ(ClipPolygon(3, list, Union(), &out), 0);
-  EXPECT_EQ(ClipPoolRecordsUsed(), 2);
+  EXPECT_EQ(Run(3, list, Union(), &out), 0);
+  EXPECT_EQ(PoolRecordsUsed(), 2);
 }
 
 TEST_F(Clip, QuadStraddlingTheEyeIsCutToTheFront) {
@@ -82,20 +87,20 @@ TEST_F(Clip, QuadStraddlingTheEyeIsCutToTheFront) {
   EXPECT_EQ(list[0]->clipCode, 31);
   EXPECT_EQ(list[3]->clipCode, 31);
   ViewVertex* const* out = nullptr;
-  int32_t n = ClipPolygon(4, list, Union(), &out);
+  int32_t n = Run(4, list, Union(), &out);
   ASSERT_EQ(n, 6);
-  EXPECT_EQ(ClipPoolRecordsUsed(), 6);
+  EXPECT_EQ(PoolRecordsUsed(), 6);
   for (int i = 0; i < n; ++i) EXPECT_GT(out[i]->z, 0) << i;
 }
 
 TEST_F(Clip, CodesWithoutSideBitsPassTheListThrough) {
   ViewVertex* const* list = Polygon({{0, 0, 10}, {10, 0, 10}, {0, -10, 10}});
   ViewVertex* const* out = nullptr;
-  EXPECT_EQ(ClipPolygon(3, list, 0, &out), 3);
+  EXPECT_EQ(Run(3, list, 0, &out), 3);
   EXPECT_EQ(out, list);
   ViewVertex* const* behind = Polygon({{0, 0, 10}, {10, 0, 10}, {0, 0, 0}});
   out = nullptr;
-  EXPECT_EQ(ClipPolygon(3, behind, ClipBehind, &out), 0);
+  EXPECT_EQ(Run(3, behind, ClipBehind, &out), 0);
   EXPECT_EQ(out, nullptr);
 }
 
@@ -106,6 +111,6 @@ TEST_F(Clip, CallsThatWouldOverflowThePoolOrListsDrawNothing) {
   for (int i = 0; i < 32; ++i) points.push_back({i % 2 ? 5000.0f : -5000.0f, float(i), 10});
   ViewVertex* const* list = Polygon(points);
   ViewVertex* const* out = nullptr;
-  EXPECT_EQ(ClipPolygon(32, list, Union(), &out), 0);
-  EXPECT_LE(ClipPoolRecordsUsed(), NewVertexPoolSize);
+  EXPECT_EQ(Run(32, list, Union(), &out), 0);
+  EXPECT_LE(PoolRecordsUsed(), NewVertexPoolSize);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/fixed.h"
+#include "tests/support/test_support.h"
 #include "view/view_state.h"
 
 namespace {
@@ -20,16 +21,14 @@ ViewVertex Vertex(float x, float y, float z, int32_t sx = 0x12345, int32_t sy = 
 
 class Projection : public testing::Test {
  protected:
-  void SetUp() override {
-    const float origin[3] = {0, 0, 0};
-    SetupView(origin, {0, 0, 0});
-  }
+  const float origin[3] = {0, 0, 0};
+  const ViewState view = ClassicView(origin);
 };
 }  // namespace
 
 TEST_F(Projection, WorkedVertex) {
   ViewVertex v = Vertex(160, 266, 10);
-  ReprojectVertex(&v);
+  ReprojectVertex(view, &v);
   EXPECT_EQ(v.screenX, 0xAF8000);
   EXPECT_EQ(v.screenY, 0x48E666);
   EXPECT_EQ(v.clipCode, 0);
@@ -37,9 +36,8 @@ TEST_F(Projection, WorkedVertex) {
 
 TEST_F(Projection, PrepareVertexOfTheCameraIsBehindAndUnprojected) {
   const float start[3] = {500, 240, 100};
-  SetupView(start, {0, 0, 0});
   ViewVertex v = Vertex(1, 2, 3, 77, 88);
-  PrepareVertex(&v, start);
+  PrepareVertex(ClassicView(start), &v, start);
   EXPECT_EQ(v.x, 0.0f);
   EXPECT_EQ(v.z, 0.0f);
   EXPECT_EQ(v.screenX, 77);
@@ -50,17 +48,17 @@ TEST_F(Projection, PrepareVertexOfTheCameraIsBehindAndUnprojected) {
 TEST_F(Projection, DepthThresholds) {
   // At 0.01 the vertex is projected.
   ViewVertex a = Vertex(0.01f, 0, 0.01f);
-  ProjectVertex(&a);
+  ProjectVertex(view, &a);
   EXPECT_EQ(a.screenX, ToFixed(1 + 159.5));
   // Nearer, but in front of the eye: projected as if at 0.01, never stale.
   ViewVertex b = Vertex(0.001f, 0, 0.001f);
-  ProjectVertex(&b);
+  ProjectVertex(view, &b);
   EXPECT_EQ(b.screenX, ToFixed(0.001f * (1 / static_cast<double>(0.01f)) + 159.5));
   EXPECT_EQ(b.screenY, ToFixed(99.5));
   // At or behind the eye the old coordinates stay.
   for (float z : {0.0f, -1.0f}) {
     ViewVertex c = Vertex(5, 5, z, 111, 222);
-    ProjectVertex(&c);
+    ProjectVertex(view, &c);
     EXPECT_EQ(c.screenX, 111);
     EXPECT_EQ(c.screenY, 222);
   }
@@ -69,10 +67,10 @@ TEST_F(Projection, DepthThresholds) {
 TEST_F(Projection, ScreenTestFromDepth16NearTestBelow) {
   // Screen coordinates that disagree with x, y tell which test ran.
   ViewVertex deep = Vertex(0, 0, 16.0f, -0x8001, 0);
-  ClassifyVertex(&deep);
+  ClassifyVertex(view, &deep);
   EXPECT_EQ(deep.clipCode, ClipLeft);
   ViewVertex near = Vertex(0, 0, 15.999f, -0x8001, 0);
-  ClassifyVertex(&near);
+  ClassifyVertex(view, &near);
   EXPECT_EQ(near.clipCode, 0);
 }
 
@@ -89,7 +87,7 @@ TEST_F(Projection, ScreenBoundsAreInside) {
   };
   for (const Case& c : cases) {
     ViewVertex v = Vertex(0, 0, 100, c.sx, c.sy);
-    ClassifyVertex(&v);
+    ClassifyVertex(view, &v);
     EXPECT_EQ(v.clipCode, c.code) << c.sx << " " << c.sy;
   }
 }
@@ -114,7 +112,7 @@ TEST_F(Projection, NearTestPlanes) {
   };
   for (const Case& c : cases) {
     ViewVertex v = Vertex(c.x, c.y, c.z);
-    ClassifyVertex(&v);
+    ClassifyVertex(view, &v);
     EXPECT_EQ(v.clipCode, c.code) << c.x << " " << c.y << " " << c.z;
   }
 }
@@ -123,11 +121,11 @@ TEST_F(Projection, DeepVertexBeyondTheFixedRangeTakesThePlaneTest) {
   // 300 screen widths to the right at depth 16: the 16.16 value would wrap
   // to the left.
   ViewVertex v = Vertex(160.0f * 16 * 300, 0, 16);
-  ReprojectVertex(&v);
+  ReprojectVertex(view, &v);
   EXPECT_EQ(v.clipCode, ClipRight);
-  ClassifyVertex(&v);
+  ClassifyVertex(view, &v);
   EXPECT_EQ(v.clipCode, ClipRight);
   ViewVertex up = Vertex(0, 133.0f * 16 * 400, 16);
-  ReprojectVertex(&up);
+  ReprojectVertex(view, &up);
   EXPECT_EQ(up.clipCode, ClipTop);
 }

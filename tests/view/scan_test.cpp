@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -9,11 +10,10 @@ struct Span {
   int32_t row, firstX, endX;
   bool operator==(const Span&) const = default;
 };
-std::vector<Span> spans;
-void Record(int32_t row, int32_t firstX, int32_t endX) { spans.push_back({row, firstX, endX}); }
+constexpr int32_t Columns = 320;
+constexpr int32_t Rows = 200;
 
-// Scans a polygon given in screen pixels; returns the spans drawn.
-std::vector<Span> Scan(std::initializer_list<std::pair<double, double>> corners) {
+std::vector<ViewVertex> Vertices(std::initializer_list<std::pair<double, double>> corners) {
   std::vector<ViewVertex> vertices;
   for (const auto& [x, y] : corners) {
     ViewVertex v{};
@@ -21,10 +21,22 @@ std::vector<Span> Scan(std::initializer_list<std::pair<double, double>> corners)
     v.screenY = static_cast<int32_t>(y * 65536);
     vertices.push_back(v);
   }
+  return vertices;
+}
+
+// Scans a polygon given in screen pixels over a 320 x 200 frame; returns the
+// spans drawn.
+std::vector<Span> Scan(std::initializer_list<std::pair<double, double>> corners) {
+  std::vector<ViewVertex> vertices = Vertices(corners);
   std::vector<ViewVertex*> list;
   for (ViewVertex& v : vertices) list.push_back(&v);
-  spans.clear();
-  ScanPolygon(static_cast<int32_t>(list.size()), list.data(), Record);
+  EdgeTable table;
+  SizeEdgeTable(&table, Rows);
+  std::vector<SpanRow> rows(Rows);
+  int32_t n = ScanPolygonSpans(static_cast<int32_t>(list.size()), list.data(), Columns, Rows, &table,
+                               rows.data());
+  std::vector<Span> spans;
+  for (int32_t i = 0; i < n; ++i) spans.push_back({rows[i].row, rows[i].firstX, rows[i].endX});
   return spans;
 }
 }  // namespace
@@ -92,10 +104,38 @@ TEST(ScanPolygon, NothingOutsideTheScreenIsWrittenOrDrawn) {
   ASSERT_FALSE(got.empty());
   for (const Span& s : got) {
     EXPECT_GE(s.row, 0);
-    EXPECT_LT(s.row, ScanRows);
+    EXPECT_LT(s.row, Rows);
     EXPECT_GE(s.firstX, 0);
-    EXPECT_LE(s.endX, ScanColumns);
+    EXPECT_LE(s.endX, Columns);
   }
   EXPECT_EQ(got.front().row, 0);
-  EXPECT_EQ(got.back().row, ScanRows - 1);
+  EXPECT_EQ(got.back().row, Rows - 1);
+}
+
+// Any band of rows, scanned on its own with a table of its own size, gives
+// the rows of one pass: a frame cut into bands draws what it draws whole.
+TEST(ScanEdgesInRows, BandsGiveTheSpansOfOnePass) {
+  std::vector<ViewVertex> vertices =
+      Vertices({{1.3, -7.7}, {300.6, 2.2}, {250.4, 180.6}, {180.1, 230.9}, {-20.5, 120.2}});
+  std::vector<ViewVertex*> list;
+  for (ViewVertex& v : vertices) list.push_back(&v);
+  std::vector<PolygonEdge> edges(list.size());
+  PolygonRows rows;
+  int32_t count = SetUpPolygonEdges(static_cast<int32_t>(list.size()), list.data(), Rows, edges.data(), &rows);
+  EXPECT_EQ(rows.first, 0);
+  EXPECT_EQ(rows.end, Rows);
+  std::vector<Span> whole = Scan({{1.3, -7.7}, {300.6, 2.2}, {250.4, 180.6}, {180.1, 230.9}, {-20.5, 120.2}});
+  ASSERT_EQ(whole.size(), static_cast<size_t>(Rows));
+  for (int32_t band : {1, 7, 13, 32}) {
+    EdgeTable table;
+    SizeEdgeTable(&table, band);
+    std::vector<SpanRow> spans(static_cast<size_t>(band));
+    std::vector<Span> joined;
+    for (int32_t first = 0; first < Rows; first += band) {
+      int32_t n = ScanEdgesInRows(edges.data(), count, first, std::min(first + band, Rows), Columns,
+                                  &table, spans.data());
+      for (int32_t i = 0; i < n; ++i) joined.push_back({spans[i].row, spans[i].firstX, spans[i].endX});
+    }
+    EXPECT_EQ(joined, whole) << band;
+  }
 }

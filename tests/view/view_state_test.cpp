@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
+
 namespace {
 const float start[3] = {500, 240, 100};
 
@@ -15,8 +17,7 @@ void ExpectAxis(const double axis[3], double x, double y, double z, const char* 
 }  // namespace
 
 TEST(SetupView, AllAnglesZeroGiveTheIdentityBasisAndScaledRows) {
-  SetupView(start, {0, 0, 0});
-  const ViewState& v = View();
+  const ViewState v = ClassicView(start);
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(v.axes[r][c], r == c ? 1.0 : 0.0);
   }
@@ -30,11 +31,11 @@ TEST(SetupView, AllAnglesZeroGiveTheIdentityBasisAndScaledRows) {
   EXPECT_EQ(v.invHalfHeight, 1.0 / 100);
   float out[3];
   const float point[3] = {501, 250, 102};
-  TransformPoint(out, point);
+  TransformPoint(v, out, point);
   EXPECT_EQ(out[0], 160.0f);
   EXPECT_EQ(out[1], 266.0f);
   EXPECT_EQ(out[2], 10.0f);
-  TransformPoint(out, start);
+  TransformPoint(v, out, start);
   EXPECT_EQ(out[0], 0.0f);
   EXPECT_EQ(out[1], 0.0f);
   EXPECT_EQ(out[2], 0.0f);
@@ -50,10 +51,10 @@ TEST(SetupView, QuarterTurnsCarryTheSmallTermsOfTheAngleConstant) {
       {{0, 16384, 0}, {3.27e-7, 0, 1}, {0, 1, 0}, {-1, 0, 3.27e-7}},
   };
   for (const Case& c : cases) {
-    SetupView(start, c.angles);
-    ExpectAxis(View().axes[0], c.right[0], c.right[1], c.right[2], "right");
-    ExpectAxis(View().axes[1], c.forward[0], c.forward[1], c.forward[2], "forward");
-    ExpectAxis(View().axes[2], c.up[0], c.up[1], c.up[2], "up");
+    const ViewState v = ClassicView(start, c.angles);
+    ExpectAxis(v.axes[0], c.right[0], c.right[1], c.right[2], "right");
+    ExpectAxis(v.axes[1], c.forward[0], c.forward[1], c.forward[2], "forward");
+    ExpectAxis(v.axes[2], c.up[0], c.up[1], c.up[2], "up");
   }
 }
 
@@ -65,18 +66,17 @@ TEST(SetupView, AnglesUseTheSixDecimalConstant) {
 }
 
 TEST(RotateToWorld, InPlaceEqualsTheTwoArgumentFormAndForwardIsTheForwardAxis) {
-  SetupView(start, {1234, 40000, 777});
+  const ViewState turned = ClassicView(start, {1234, 40000, 777});
   const float in[3] = {0.5f, -3.25f, 7.0f};
   float out[3];
-  RotateToWorld(out, in);
+  RotateToWorld(turned, out, in);
   float v[3] = {in[0], in[1], in[2]};
-  RotateToWorld(v);
+  RotateToWorld(turned, v);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(v[k], out[k]);
   const float forward[3] = {0, 1, 0};
-  RotateToWorld(out, forward);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(out[k], static_cast<float>(View().axes[1][k]));
-  SetupView(start, {0, 0, 0});
-  RotateToWorld(out, in);
+  RotateToWorld(turned, out, forward);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(out[k], static_cast<float>(turned.axes[1][k]));
+  RotateToWorld(ClassicView(start), out, in);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(out[k], in[k]);
 }
 
@@ -84,18 +84,16 @@ TEST(RotateToView, IgnoresTheCameraPosition) {
   const float direction[3] = {3, -4, 5};
   float a[3], b[3];
   const float elsewhere[3] = {-9000, 12, 77};
-  SetupView(start, {100, 200, 300});
-  RotateToView(a, direction);
-  SetupView(elsewhere, {100, 200, 300});
-  RotateToView(b, direction);
+  RotateToView(ClassicView(start, {100, 200, 300}), a, direction);
+  const ViewState there = ClassicView(elsewhere, {100, 200, 300});
+  RotateToView(there, b, direction);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(a[k], b[k]);
   float same[3] = {3, -4, 5};
-  RotateToView(same, same);
+  RotateToView(there, same, same);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(same[k], b[k]);
 }
 
 TEST(DistanceSquaredToViewer, SumsTheSquaredF32Differences) {
-  SetupView(start, {0, 0, 0});
   const float point[3] = {503, 244, 100};
-  EXPECT_EQ(DistanceSquaredToViewer(point), 25.0);
+  EXPECT_EQ(DistanceSquaredToViewer(ClassicView(start), point), 25.0);
 }

@@ -10,6 +10,7 @@
 
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
+#include "view/frame_geometry.h"
 #include "view/view_state.h"
 #include "visibility/frame_sets.h"
 #include "visibility/leaf_visibility.h"
@@ -18,19 +19,20 @@ namespace {
 const int16_t boxMin[3] = {0, 0, 0};
 const int16_t boxMax[3] = {10, 10, 10};
 
+FrameSets sets;
+
 void LoadRoom() {
   ASSERT_EQ(LoadBytesCapturing(RoomFixtureBytes(), nullptr), 0);
-  ResetFrameSets();
+  ResetFrameSets(&sets, Map());
 }
 
 // Sets up the view and its frustum for a camera at `camera`.
 void ViewFrom(const float camera[3], CameraAngles angles, FrustumPlane planes[FrustumPlaneCount]) {
-  SetupView(camera, angles);
-  SetupFrustum(planes);
+  SetupFrustum(ClassicView(camera, angles), 1, planes);
 }
 
 void AllLeavesVisible() {
-  std::fill(Sets().visibleLeafBits.begin(), Sets().visibleLeafBits.end(), 0xFF);
+  std::fill(sets.visibleLeafBits.begin(), sets.visibleLeafBits.end(), 0xFF);
 }
 }  // namespace
 
@@ -54,6 +56,23 @@ TEST(SetupFrustum, PlanesOfTheStraightView) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(planes[p].normal[k], normals[p][k]) << p;
     float d = normals[p][0] * 500 + normals[p][1] * 240 + normals[p][2] * 100;
     EXPECT_EQ(planes[p].distance, d) << p;
+  }
+}
+
+// A frame wider than the view scales reach opens the pyramid's sides with
+// it: the normals' forward component is the frame's slope.
+TEST(SetupFrustum, AWiderFrameOpensThePyramid) {
+  const float camera[3] = {500, 240, 100};
+  const FrameGeometry frame = SizedFrame(1920, 1080);
+  ASSERT_GT(frame.frustumSlope, 1.3f);
+  ViewState view;
+  SetupView(&view, frame, camera, {0, 0, 0});
+  FrustumPlane planes[FrustumPlaneCount];
+  SetupFrustum(view, frame.frustumSlope, planes);
+  const float t = frame.frustumSlope;
+  const float normals[4][3] = {{-1, t, 0}, {1, t, 0}, {0, t, 1}, {0, t, -1}};
+  for (int p = 0; p < 4; ++p) {
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(planes[p].normal[k], normals[p][k]) << p;
   }
 }
 
@@ -108,17 +127,17 @@ TEST_P(CullTreeCases, MarkWhatTheFrustumHolds) {
   MapData map = RoomFixture();
   if (c.change) c.change(map);
   ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetFrameSets();
+  ResetFrameSets(&sets, Map());
   FrustumPlane planes[FrustumPlaneCount];
   ViewFrom(c.camera, c.angles, planes);
-  std::fill(Sets().visibleLeafBits.begin(), Sets().visibleLeafBits.end(), c.leavesVisible ? 0xFF : 0);
-  BoxTestCount() = 0;
-  CullTree(c.camera, planes);
+  std::fill(sets.visibleLeafBits.begin(), sets.visibleLeafBits.end(), c.leavesVisible ? 0xFF : 0);
+  sets.boxTests = 0;
+  CullTree(Map(), &sets, planes);
   if (c.boxTests >= 0) {
-    EXPECT_EQ(BoxTestCount(), c.boxTests);
+    EXPECT_EQ(sets.boxTests, c.boxTests);
   }
-  EXPECT_EQ(Sets().nodeMarks, c.nodeMarks);
-  EXPECT_EQ(Sets().markedFaceBits[0], c.faceBits);
+  EXPECT_EQ(sets.nodeMarks, c.nodeMarks);
+  EXPECT_EQ(sets.markedFaceBits[0], c.faceBits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Room, CullTreeCases, testing::ValuesIn(cullCases),
@@ -138,20 +157,20 @@ TEST(MarkVisibleSet, KeptOnlyWhileTheCameraStaysInItsLeaf) {
     FrustumPlane planes[FrustumPlaneCount];
     ViewFrom(step.camera, {0, 0, 0}, planes);
     if (step.cullEverything) planes[0] = FrustumPlane{{1, 0, 0}, 1e9f, 0};
-    int32_t hasRow = MarkVisibleSet(step.camera);
-    std::vector<uint8_t> leaves = Sets().visibleLeafBits;
-    std::vector<uint8_t> marks = Sets().nodeMarks;
+    int32_t hasRow = MarkVisibleSet(Map(), &sets, step.camera);
+    std::vector<uint8_t> leaves = sets.visibleLeafBits;
+    std::vector<uint8_t> marks = sets.nodeMarks;
     // The same set made afresh.
-    int32_t expectedRow = MarkVisibleLeaves(step.camera);
+    int32_t expectedRow = MarkVisibleLeaves(Map(), &sets, step.camera);
     if (!expectedRow) AllLeavesVisible();
-    MarkVisibleNodes(Map().models[0].rootNode);
+    MarkVisibleNodes(Map(), &sets, Map().models[0].rootNode);
     EXPECT_EQ(hasRow, expectedRow) << step.camera[0];
-    EXPECT_EQ(leaves, Sets().visibleLeafBits) << step.camera[0];
-    EXPECT_EQ(marks, Sets().nodeMarks) << step.camera[0];
-    CullVisibleSet(step.camera, planes);
+    EXPECT_EQ(leaves, sets.visibleLeafBits) << step.camera[0];
+    EXPECT_EQ(marks, sets.nodeMarks) << step.camera[0];
+    CullVisibleSet(Map(), &sets, planes);
     // The next frame must start again from the set's marks.
     if (step.cullEverything) {
-      EXPECT_EQ(Sets().nodeMarks[static_cast<size_t>(Map().models[0].rootNode)], 0);
+      EXPECT_EQ(sets.nodeMarks[static_cast<size_t>(Map().models[0].rootNode)], 0);
     }
   }
 }

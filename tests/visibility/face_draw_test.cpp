@@ -8,27 +8,32 @@
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
 #include "texture/colour_map.h"
-#include "texture/span.h"
 #include "texture/surface_cache.h"
 #include "view/view_state.h"
-#include "visibility/frame_sets.h"
 #include "visibility/render_frame.h"
 
 namespace {
 class FaceDraw : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(LoadBytesCapturing(RoomFixtureBytes(), nullptr), 0);
+  void SetUp() override { Load(RoomFixtureBytes()); }
+
+  void Load(const std::vector<uint8_t>& bytes) {
+    ASSERT_EQ(LoadBytesCapturing(bytes, nullptr), 0);
     std::vector<uint8_t> colourMap(ColourMapBytes, 7);
     LoadColourMap(colourMap.data());
-    ResetSurfaceCache();
-    InitClipVertexTable();
-    SetScreenBuffer(buffer.data(), 320);
-    FaceCounters() = FaceDrawCounters{};
+    renderer = CreateRenderer(Map(), ColourMap());
   }
 
+  // Draws the face on its own, seen from camera looking along +y.
+  void Draw(const float camera[3], int32_t face) {
+    const ViewState view = ClassicView(camera);
+    DrawFace(renderer.get(), MakeFrameView(*renderer, buffer.data(), 320, view), face);
+  }
+
+  const FaceDrawCounters& Counters() const { return renderer->faces.counters; }
+
   uint64_t SurfaceRequests() const {
-    const SurfaceCacheCounters& c = SurfaceCacheState().counters;
+    const SurfaceCacheCounters& c = renderer->cache.counters;
     return c.hits + c.misses + c.fallbacks;
   }
 
@@ -38,27 +43,26 @@ class FaceDraw : public testing::Test {
     return n;
   }
 
+  std::unique_ptr<Renderer> renderer;
   std::vector<uint8_t> buffer = std::vector<uint8_t>(64000, 0);
 };
 }  // namespace
 
 TEST_F(FaceDraw, FaceBehindTheCameraIsRejectedBeforeTheClipperAndTheCache) {
   const float camera[3] = {128, 100, 128};
-  SetupView(camera, {0, 0, 0});
-  DrawFace(2);  // the wall y = 0, wholly behind
-  EXPECT_EQ(FaceCounters().rejected, 1u);
-  EXPECT_EQ(FaceCounters().clipped, 0u);
-  EXPECT_EQ(FaceCounters().drawn, 0u);
+  Draw(camera, 2);  // the wall y = 0, wholly behind
+  EXPECT_EQ(Counters().rejected, 1u);
+  EXPECT_EQ(Counters().clipped, 0u);
+  EXPECT_EQ(Counters().drawn, 0u);
   EXPECT_EQ(SurfaceRequests(), 0u);
   EXPECT_EQ(Covered(), 0);
 }
 
 TEST_F(FaceDraw, FaceWhollyOnScreenSkipsTheClipper) {
   const float camera[3] = {128, -2000, 128};
-  SetupView(camera, {0, 0, 0});
-  DrawFace(3);  // the far wall y = 256, small and centred
-  EXPECT_EQ(FaceCounters().clipped, 0u);
-  EXPECT_EQ(FaceCounters().drawn, 1u);
+  Draw(camera, 3);  // the far wall y = 256, small and centred
+  EXPECT_EQ(Counters().clipped, 0u);
+  EXPECT_EQ(Counters().drawn, 1u);
   EXPECT_EQ(SurfaceRequests(), 1u);
   // 256 units at depth 2256 cover about 18 x 15 pixels around the centre.
   EXPECT_GT(Covered(), 200);
@@ -68,10 +72,9 @@ TEST_F(FaceDraw, FaceWhollyOnScreenSkipsTheClipper) {
 
 TEST_F(FaceDraw, FaceAcrossTheTopAndBottomEdgesIsClipped) {
   const float camera[3] = {128, 100, 128};
-  SetupView(camera, {0, 0, 0});
-  DrawFace(3);
-  EXPECT_EQ(FaceCounters().clipped, 1u);
-  EXPECT_EQ(FaceCounters().drawn, 1u);
+  Draw(camera, 3);
+  EXPECT_EQ(Counters().clipped, 1u);
+  EXPECT_EQ(Counters().drawn, 1u);
   // 128 units either side at depth 156: columns 29 .. 290, every row.
   EXPECT_EQ(Covered(), 262 * 200);
   EXPECT_EQ(buffer[28], 0);
@@ -83,12 +86,10 @@ TEST_F(FaceDraw, FaceAcrossTheTopAndBottomEdgesIsClipped) {
 TEST_F(FaceDraw, FaceWithoutEdgesDrawsNothing) {
   MapData map = RoomFixture();
   map.faces[3].edgeRefCount = 0;
-  ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetSurfaceCache();
+  Load(SerializeMap(map));
   const float camera[3] = {128, 100, 128};
-  SetupView(camera, {0, 0, 0});
-  DrawFace(3);
-  EXPECT_EQ(FaceCounters().rejected, 1u);
+  Draw(camera, 3);
+  EXPECT_EQ(Counters().rejected, 1u);
   EXPECT_EQ(SurfaceRequests(), 0u);
   EXPECT_EQ(Covered(), 0);
 }
@@ -101,48 +102,42 @@ TEST_F(FaceDraw, VerticesComeFromTheEdgeReferencesInOrder) {
   std::vector<int32_t> reversed;
   for (int i = f.edgeRefCount - 1; i >= 0; --i) reversed.push_back(-map.edgeList[f.firstEdgeRef + i]);
   std::copy(reversed.begin(), reversed.end(), map.edgeList.begin() + f.firstEdgeRef);
-  ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetSurfaceCache();
+  Load(SerializeMap(map));
   const float camera[3] = {128, -2000, 128};
-  SetupView(camera, {0, 0, 0});
-  DrawFace(3);
-  EXPECT_EQ(FaceCounters().drawn, 1u);
+  Draw(camera, 3);
+  EXPECT_EQ(Counters().drawn, 1u);
   EXPECT_EQ(Covered(), 0);
 }
 
 namespace {
-// RenderFrame's walk with each face drawn as DrawFace draws one on its own,
-// without what the frame keeps: the reference for the faces RenderFrame draws.
-void DrawFaceAlone(int32_t face) {
-  EndFrameFaces();
-  DrawFace(face);
+// The walk with each face drawn as DrawFace draws one on its own, without
+// what the frame keeps: the reference for the faces RenderFrame draws.
+void DrawFaceAlone(Renderer* renderer, const FrameView& frame, int32_t face) {
+  EndFrameFaces(&renderer->faces);
+  DrawFace(renderer, frame, face);
 }
 
 // Renders the frame from the camera into a cleared buffer, with the frame's
 // kept vertices and texture frames, or with every face drawn alone.
-std::vector<uint8_t> Frame(const float camera[3], CameraAngles angles, bool alone) {
+std::vector<uint8_t> Frame(Renderer* renderer, const float camera[3], CameraAngles angles, bool alone) {
   std::vector<uint8_t> buffer(64000, 0);
-  SetScreenBuffer(buffer.data(), 320);
-  SetupView(camera, angles);
-  SetDrawFaceFunction(alone ? DrawFaceAlone : nullptr);
-  RenderFrame(camera);
-  SetDrawFaceFunction(nullptr);
+  renderer->drawFace = alone ? DrawFaceAlone : DrawFace;
+  RenderFrame(renderer, buffer.data(), 320, ClassicView(camera, angles));
+  renderer->drawFace = DrawFace;
   return buffer;
 }
 
-void LoadWithColours(const MapData& map) {
-  ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
+std::unique_ptr<Renderer> LoadWithColours(const MapData& map) {
+  EXPECT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
   std::vector<uint8_t> colourMap(ColourMapBytes);
   for (int i = 0; i < ColourMapBytes; ++i) colourMap[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
   LoadColourMap(colourMap.data());
-  ResetSurfaceCache();
-  InitClipVertexTable();
-  ResetFrameSets();
+  return CreateRenderer(Map(), ColourMap());
 }
 }  // namespace
 
 TEST(FaceDrawInAFrame, KeptVerticesAndTextureFramesDrawWhatFacesDrawnAloneDraw) {
-  LoadWithColours(RoomFixture());
+  std::unique_ptr<Renderer> renderer = LoadWithColours(RoomFixture());
   // Each frame moves or turns the camera: nothing prepared for one may serve the next.
   const struct {
     float camera[3];
@@ -152,18 +147,18 @@ TEST(FaceDrawInAFrame, KeptVerticesAndTextureFramesDrawWhatFacesDrawnAloneDraw) 
                {{60, 200, 40}, {62000, 500, 40000}},
                {{128, 40, 128}, {0, 0, 0}}};
   for (const auto& view : views) {
-    std::vector<uint8_t> kept = Frame(view.camera, view.angles, false);
-    EXPECT_EQ(kept, Frame(view.camera, view.angles, true)) << view.angles.yaw;
+    std::vector<uint8_t> kept = Frame(renderer.get(), view.camera, view.angles, false);
+    EXPECT_EQ(kept, Frame(renderer.get(), view.camera, view.angles, true)) << view.angles.yaw;
     EXPECT_GT(std::count_if(kept.begin(), kept.end(), [](uint8_t b) { return b != 0; }), 30000);
   }
   // A map with the same counts but its planes moved (the texture frames
   // follow the planes): what was kept for the first map must not be used.
   const float camera[3] = {128, 40, 128};
-  std::vector<uint8_t> first = Frame(camera, {0, 0, 0}, false);
+  std::vector<uint8_t> first = Frame(renderer.get(), camera, {0, 0, 0}, false);
   MapData moved = RoomFixture();
   for (MapPlane& plane : moved.planes) plane.distance += 24;
-  LoadWithColours(moved);
-  std::vector<uint8_t> second = Frame(camera, {0, 0, 0}, false);
+  renderer = LoadWithColours(moved);
+  std::vector<uint8_t> second = Frame(renderer.get(), camera, {0, 0, 0}, false);
   EXPECT_NE(second, first);
-  EXPECT_EQ(second, Frame(camera, {0, 0, 0}, true));
+  EXPECT_EQ(second, Frame(renderer.get(), camera, {0, 0, 0}, true));
 }

@@ -5,6 +5,7 @@
 // tests say the most.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -14,10 +15,10 @@
 
 #include "map/map_data.h"
 #include "map/map_writer.h"
+#include "shell/viewer.h"
 #include "tests/support/test_support.h"
 #include "view/projection.h"
 #include "view/scan.h"
-#include "visibility/face_draw.h"
 
 namespace {
 ViewVertex AtRow(double row, double column) {
@@ -52,17 +53,24 @@ class EdgeOffTheScreen : public testing::TestWithParam<EdgeCase> {};
 
 TEST_P(EdgeOffTheScreen, WritesOnlyTheScreenRowsItCovers) {
   const EdgeCase& c = GetParam();
+  constexpr int32_t Rows = 200;
   // Both columns of every row set to column 10 first.
-  ViewVertex top = AtRow(-1, 10), bottom = AtRow(250, 10);
-  WalkEdge(&top, &bottom);
-  WalkEdge(&bottom, &top);
+  EdgeTable table;
+  SizeEdgeTable(&table, Rows);
+  std::fill(table.rising.begin(), table.rising.end(), 10 * 65536);
+  std::fill(table.falling.begin(), table.falling.end(), 10 * 65536);
+  // The edge both ways: rising and falling, each writing its rows with column 77.
   ViewVertex upper = AtRow(c.upperRow, 77), lower = AtRow(c.lowerRow, 77);
-  WalkEdge(&upper, &lower);  // rising: the edge's rows get column 77
-  WalkEdge(&lower, &upper);  // falling
-  for (int32_t r = 0; r < ScanRows; ++r) {
+  ViewVertex* list[2] = {&upper, &lower};
+  PolygonEdge edges[2];
+  PolygonRows rows;
+  ASSERT_EQ(SetUpPolygonEdges(2, list, Rows, edges, &rows), 2);
+  SpanRow spans[Rows];
+  ScanEdgesInRows(edges, 2, 0, Rows, 320, &table, spans);
+  for (int32_t r = 0; r < Rows; ++r) {
     int32_t expected = (r >= c.firstWritten && r < c.endWritten ? 77 : 10) * 65536;
-    EXPECT_EQ(EdgeTableAt(r).risingX, expected) << "row " << r;
-    EXPECT_EQ(EdgeTableAt(r).fallingX, expected) << "row " << r;
+    EXPECT_EQ(table.rising[r], expected) << "row " << r;
+    EXPECT_EQ(table.falling[r], expected) << "row " << r;
   }
 }
 
@@ -121,10 +129,11 @@ TEST_P(OddValues, MapLoadsAndEveryFrameDependsOnTheCameraAlone) {
     flight.position[k] = GetParam().position[k];
     flight.angles[k] = GetParam().angles[k];
   }
-  uint64_t drawnBefore = FaceCounters().drawn;
   std::vector<std::vector<uint8_t>> frames = RunFlight(flight);
   EXPECT_EQ(frames.size(), 24u);
-  EXPECT_GT(FaceCounters().drawn, drawnBefore);
+  // Faces still reach scan conversion; what they show depends on the odd
+  // value and is not checked.
+  EXPECT_GT(CurrentRenderer()->faces.counters.drawn, 0u);
 
   Flight other = flight;
   other.keyGroups = {"aarx", "", "1", "", "ee"};

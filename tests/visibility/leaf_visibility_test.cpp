@@ -12,6 +12,7 @@
 
 namespace {
 const float inside[3] = {128, 128, 128};
+FrameSets sets;
 
 // The room fixture with `leaves` leaves (the extra ones solid, without rows)
 // and leaf 1's row replaced.
@@ -21,12 +22,12 @@ void LoadRoomWithRow(int32_t leaves, std::vector<uint8_t> row, int32_t offset = 
   map.visibilityData = std::move(row);
   map.leaves[1].visibilityOffset = offset;
   ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetFrameSets();
+  ResetFrameSets(&sets, Map());
 }
 
 std::vector<int32_t> VisibleLeaves() {
   std::vector<int32_t> leaves;
-  const std::vector<uint8_t>& bits = Sets().visibleLeafBits;
+  const std::vector<uint8_t>& bits = sets.visibleLeafBits;
   for (int32_t k = 0; k < static_cast<int32_t>(bits.size()) * 8; ++k) {
     if (TestBit(bits.data(), k)) leaves.push_back(k);
   }
@@ -43,8 +44,8 @@ TEST(PointPlaneSide, OnThePlaneCountsAsInFront) {
   ASSERT_EQ(LoadBytesCapturing(RoomFixtureBytes(), nullptr), 0);
   const float onWall[3] = {0, 128, 128};  // on plane x = 0: the front, inside
   const float outside[3] = {-1, 128, 128};
-  EXPECT_EQ(FindViewLeaf(onWall), 1);
-  EXPECT_EQ(FindViewLeaf(outside), 0);
+  EXPECT_EQ(FindViewLeaf(Map(), onWall), 1);
+  EXPECT_EQ(FindViewLeaf(Map(), outside), 0);
 }
 
 // Each case: the room with `leaves` leaves and leaf 1's row replaced, the
@@ -77,9 +78,9 @@ class MarkVisibleLeavesRows : public testing::TestWithParam<RowCase> {};
 TEST_P(MarkVisibleLeavesRows, MarkWhatTheRowSays) {
   const RowCase& c = GetParam();
   LoadRoomWithRow(c.leaves, c.row, c.offset);
-  std::fill(Sets().visibleLeafBits.begin(), Sets().visibleLeafBits.end(), 0xFF);  // cleared first
+  std::fill(sets.visibleLeafBits.begin(), sets.visibleLeafBits.end(), 0xFF);  // cleared first
   const float outside[3] = {-10, 128, 128};
-  EXPECT_EQ(MarkVisibleLeaves(c.inRoom ? inside : outside), c.hasRow);
+  EXPECT_EQ(MarkVisibleLeaves(Map(), &sets, c.inRoom ? inside : outside), c.hasRow);
   EXPECT_EQ(VisibleLeaves(), c.visible);
 }
 
@@ -90,9 +91,9 @@ TEST(MarkLeafFaces, FacesListedTwiceAreMarkedOnce) {
   MapData map = RoomFixture();
   map.faceList = {0, 3, 3, 5, 0, 0};
   ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetFrameSets();
-  MarkLeafFaces(1);
-  EXPECT_EQ(Sets().markedFaceBits[0], 0b101001);
-  MarkLeafFaces(0);  // lists nothing
-  EXPECT_EQ(Sets().markedFaceBits[0], 0b101001);
+  ResetFrameSets(&sets, Map());
+  MarkLeafFaces(Map(), &sets, 1);
+  EXPECT_EQ(sets.markedFaceBits[0], 0b101001);
+  MarkLeafFaces(Map(), &sets, 0);  // lists nothing
+  EXPECT_EQ(sets.markedFaceBits[0], 0b101001);
 }

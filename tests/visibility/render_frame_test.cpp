@@ -7,13 +7,11 @@
 
 #include "map/map_writer.h"
 #include "tests/support/test_support.h"
-#include "texture/span.h"
 #include "view/view_state.h"
-#include "visibility/frame_sets.h"
 
 namespace {
 std::vector<int32_t> drawn;
-void RecordFace(int32_t face) { drawn.push_back(face); }
+void RecordFace(Renderer*, const FrameView&, int32_t face) { drawn.push_back(face); }
 
 // A tree of three nodes: node 0 splits on x = 0 (front: node 1, back: node
 // 2); nodes 1 and 2 split on y = 0 into leaves 1 .. 4. Each node holds two
@@ -64,27 +62,30 @@ MapData OrderFixture() {
 
 class Walk : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(LoadBytesCapturing(SerializeMap(OrderFixture()), nullptr), 0);
-    ResetFrameSets();
-    SetScreenBuffer(buffer.data(), 320);
-    SetDrawFaceFunction(RecordFace);
+  void SetUp() override { Load(OrderFixture()); }
+
+  void Load(const MapData& map) {
+    ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
+    renderer = CreateRenderer(Map(), colourMap.data());
+    renderer->drawFace = RecordFace;
   }
-  void TearDown() override { SetDrawFaceFunction(nullptr); }
 
   std::vector<int32_t> Render(float x, float y, CameraAngles angles = {0, 0, 0}) {
     const float camera[3] = {x, y, 0};
-    SetupView(camera, angles);
     drawn.clear();
-    RenderFrame(camera);
+    RenderFrame(renderer.get(), buffer.data(), 320, ClassicView(camera, angles));
     return drawn;
   }
 
-  bool AllMarksClear() const {
+  FrameSets& Sets() { return renderer->sets; }
+
+  bool AllMarksClear() {
     const std::vector<uint8_t>& bits = Sets().markedFaceBits;
     return std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0; });
   }
 
+  std::vector<uint8_t> colourMap = std::vector<uint8_t>(16384, 0);
+  std::unique_ptr<Renderer> renderer;
   std::vector<uint8_t> buffer = std::vector<uint8_t>(64000, 0x55);
 };
 }  // namespace
@@ -129,8 +130,7 @@ TEST_F(Walk, UnmarkedNodesKeepTheirFacesMarkedIntoTheNextFrame) {
   map.nodes[1].boxMax[0] = 20;
   map.nodes[1].boxMin[1] = 0;
   map.nodes[1].boxMax[1] = 10;
-  ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetFrameSets();
+  Load(map);
   // Mark faces 2 and 3 (node 1's) as if an earlier frame had left them.
   Sets().markedFaceBits[0] = 0b1100;
   std::vector<int32_t> order = Render(5, 5, {0, 0, 49152});
@@ -142,18 +142,15 @@ TEST_F(Walk, UnmarkedNodesKeepTheirFacesMarkedIntoTheNextFrame) {
 TEST_F(Walk, RootThatIsALeafDrawsNothing) {
   MapData map = OrderFixture();
   map.models[0].rootNode = -2;
-  ASSERT_EQ(LoadBytesCapturing(SerializeMap(map), nullptr), 0);
-  ResetFrameSets();
+  Load(map);
   EXPECT_TRUE(Render(5, 5).empty());
 }
 
 TEST_F(Walk, AVisibilityRowLeavesTheFrameUncleared) {
-  ASSERT_EQ(LoadBytesCapturing(RoomFixtureBytes(), nullptr), 0);
-  ResetFrameSets();
+  Load(RoomFixture());
   const float camera[3] = {128, 128, 128};
-  SetupView(camera, {0, 0, 0});
   drawn.clear();
-  RenderFrame(camera);
+  RenderFrame(renderer.get(), buffer.data(), 320, ClassicView(camera));
   EXPECT_EQ(drawn.size(), 6u);
   EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0x55; }));
 }

@@ -20,9 +20,10 @@ TEST(WebAngleSteps, TheCameraTurnsWithTheTablesValuesAtEveryStep) {
   int wrong = 0, platformDiffers = 0;
   for (int a = 0; a < 65536; ++a) {
     auto yaw = static_cast<uint16_t>(a);
-    SetupView(origin, {0, 0, yaw});
+    ViewState view;
+    SetupView(&view, ClassicFrame(), origin, {0, 0, yaw});
     // With pitch and roll 0 the forward axis is exactly (sin yaw, cos yaw, 0).
-    if (!SameBits(View().axes[1][0], AngleSine(yaw)) || !SameBits(View().axes[1][1], AngleCosine(yaw))) {
+    if (!SameBits(view.axes[1][0], AngleSine(yaw)) || !SameBits(view.axes[1][1], AngleCosine(yaw))) {
       if (++wrong <= 5) ADD_FAILURE() << "yaw " << a;
     }
     platformDiffers += !SameBits(platformSine(AngleToRadians(yaw)), AngleSine(yaw));

@@ -97,7 +97,7 @@ async function holdFrames(page) {
 async function pageFrame(page) {
   const shown = await page.evaluate(() => {
     const canvas = document.getElementById('view');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, 320, 200).data;
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let rgb = '';
     for (let i = 0; i < rgba.length; i += 4) rgb += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
     return { indices: window.vantryPage.indices(), rgb: btoa(rgb) };

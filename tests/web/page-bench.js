@@ -1,6 +1,7 @@
-// node page-bench.js FOLDER MAP FRAMES KEYS RUNS: the page's frame rate with
-// pacing off. Serves FOLDER (the page, MAP and its palette.lmp and
-// colormap.lmp), opens ?map=MAP in headless Chromium RUNS times, and on each
+// node page-bench.js FOLDER MAP FRAMES KEYS RUNS [SIZE]: the page's frame
+// rate with pacing off. Serves FOLDER (the page, MAP and its palette.lmp and
+// colormap.lmp), opens ?map=MAP&size=SIZE (default classic) in headless
+// Chromium RUNS times, and on each
 // runs FRAMES frames back to back with the key groups KEYS (comma-separated,
 // group k waiting at frame k's keyboard read, as vantry-render --keys takes
 // them, without escapes). The clock runs from the first frame's end to the
@@ -10,11 +11,11 @@
 const { launchBrowser, openPage, serveFolders } = require('./browser.js');
 
 async function main() {
-  const [folder, map, framesText, keys, runsText] = process.argv.slice(2);
+  const [folder, map, framesText, keys, runsText, size = 'classic'] = process.argv.slice(2);
   const frames = Number(framesText);
   const runs = Number(runsText);
   if (!folder || !map || !(frames >= 2) || keys === undefined || !(runs >= 1)) {
-    console.error('usage: node page-bench.js FOLDER MAP FRAMES KEYS RUNS');
+    console.error('usage: node page-bench.js FOLDER MAP FRAMES KEYS RUNS [SIZE]');
     process.exit(2);
   }
   const server = await serveFolders([folder]);
@@ -22,7 +23,7 @@ async function main() {
   const rates = [];
   try {
     for (let run = 0; run < runs; ++run) {
-      const page = await openPage(browser, `${server.url}index.html?map=${encodeURIComponent(map)}`);
+      const page = await openPage(browser, `${server.url}index.html?map=${encodeURIComponent(map)}&size=${size}`);
       const rate = await page.evaluate((count, groups) => {
         const viewer = window.vantryPage;
         viewer.pause();

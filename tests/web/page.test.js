@@ -45,10 +45,11 @@ function run(program, args, options = {}) {
 }
 
 // The last frame of a native flight: its palette indices and its RGB.
+// size: vantry-render's frame options ([] for the classic frame).
 function nativeFrame({ map, palette, colourMap, position = '500,240,100', angles = '0,0,0', keys = [],
-                       frames = 1, start = false }) {
-  const args = ['--frames', String(frames), '--palette', palette, '--colormap', colourMap,
-                ...(start ? ['--start'] : ['--position', position, '--angles', angles])];
+                       frames = 1, start = false, size = [] }) {
+  const args = ['--frames', String(frames), '--palette', palette, '--colormap', colourMap, '--threads', '4',
+                ...size, ...(start ? ['--start'] : ['--position', position, '--angles', angles])];
   if (keys.length) args.push('--keys', keys.map((group) => group.replace(/\\/g, '\\\\').replace(/,/g, '\\,')).join(','));
   const last = {};
   for (const format of ['raw', 'ppm']) {
@@ -57,7 +58,7 @@ function nativeFrame({ map, palette, colourMap, position = '500,240,100', angles
     assert.equal(result.status, 0, result.output);
     last[format] = fs.readFileSync(path.join(out, `frame-${String(frames - 1).padStart(4, '0')}.${format}`));
   }
-  return { indices: last.raw, rgb: last.ppm.subarray(last.ppm.length - 192000) };
+  return { indices: last.raw, rgb: last.ppm.subarray(last.ppm.length - last.raw.length * 3) };
 }
 
 function differing(a, b) {
@@ -121,7 +122,8 @@ before(async () => {
   fs.writeFileSync(path.join(work, 'small.layout'), 'start 64 64 40\nbox 0 0 0 128 128 96\nlight 64 64 80 300\n');
   const small = run(mkmap, [path.join(work, 'small.layout'), path.join(work, 'small.bsp')]);
   assert.equal(small.status, 0, small.output);
-  server = await serveFolders([pageDir, work]);
+  const heavyDir = path.join(hostBuild, 'bench/maps');
+  server = await serveFolders([pageDir, work, ...(fs.existsSync(path.join(heavyDir, 'grid.bsp')) ? [heavyDir] : [])]);
   faultServer = await serveFolders([path.join(webBuild, 'page-faults'), pageDir, work]);
   browser = await launchBrowser();
 });
@@ -331,6 +333,43 @@ test('an address names the map and the view it opens at; a bad value is reported
     assert.equal(await shown.evaluate(() => window.vantryPage.running()), false, address);
     await shown.close();
   }
+});
+
+test('the size in the address and the size choice give vantry-render\'s frames at that size', async () => {
+  const demo = { map: path.join(demoDir, 'demo.bsp'), ...demoColours() };
+  const page = await openPage(browser, `${server.url}index.html?map=demo.bsp&size=2`);
+  await holdFrames(page);
+  assert.equal(await page.evaluate(() => document.getElementById('size').value), '2');
+  assert.deepEqual(await page.evaluate(() => window.vantryPage.frameSize()), { width: 640, height: 400 });
+  assertSameFrame(await pageFrame(page), nativeFrame({ ...demo, size: ['--scale', '2'] }), 'scale 2');
+  // Another choice draws the next frame at its size, from the same camera,
+  // and the address follows.
+  await page.select('#size', '3');
+  await page.evaluate(() => window.vantryPage.step(1));
+  assertSameFrame(await pageFrame(page), nativeFrame({ ...demo, size: ['--scale', '3'] }), 'scale 3');
+  await page.waitForFunction(() => location.search === '?map=demo.bsp&size=3', { timeout: 20000 });
+  // Fitting the page: square pixels, the picture's box in the display's pixels.
+  await page.select('#size', 'fit');
+  await page.evaluate(() => window.vantryPage.step(1));
+  const fit = await page.evaluate(() => window.vantryPage.frameSize());
+  assert.ok(fit.width > fit.height, `${fit.width} x ${fit.height}`);
+  assertSameFrame(await pageFrame(page), nativeFrame({ ...demo, size: ['--size', `${fit.width}x${fit.height}`] }),
+                  `fit, ${fit.width} x ${fit.height}`);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+
+  if (fs.existsSync(path.join(hostBuild, 'bench/maps/grid.bsp'))) {
+    const grid = await openPage(browser, `${server.url}index.html?map=grid.bsp&size=4#position=3968,3968,100`);
+    await holdFrames(grid);
+    assertSameFrame(await pageFrame(grid), nativeFrame({ map: path.join(hostBuild, 'bench/maps/grid.bsp'),
+                                                         ...demoColours(), position: '3968,3968,100',
+                                                         size: ['--scale', '4'] }), 'the heavy grid at scale 4');
+    await grid.close();
+  }
+
+  const bad = await openPage(browser, `${server.url}index.html?map=demo.bsp&size=5`);
+  assert.deepEqual(await status(bad), { text: 'size wants classic, 2, 3, 4 or fit, not \'5\'', kind: 'error' });
+  await bad.close();
 });
 
 test('a fault in the module ends the map with a one-line report, and the next map opens afresh '

@@ -39,7 +39,8 @@ class HeldInputTest : public testing::Test {
     SetVideoMode(VideoModeGraphics);
     id_ = FirstWindow("^vantry$");
     ASSERT_FALSE(id_.empty());
-    ShowVideoMemory();
+    static const uint8_t blank[320 * 200] = {};
+    ShowFrame({blank, 320, 200, 320, 4, 3});
     Tool("xdotool windowfocus --sync " + id_);
   }
   void TearDown() override { SetVideoMode(VideoModeText); }

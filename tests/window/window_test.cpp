@@ -99,16 +99,25 @@ void UploadColourTable(int seed) {
   }
 }
 
-// 64 blocks of 40 x 25 pixels, indices 1 to 64.
+// A 320 x 200 frame of 64 blocks of 40 x 25 pixels, indices 1 to 64.
+constexpr int ScreenWidth = 320, ScreenHeight = 200;
 constexpr int BlockWidth = 40, BlockHeight = 25;
 int PatternIndex(int x, int y) { return 1 + x / BlockWidth + 8 * (y / BlockHeight); }
 
-void FillPattern() {
-  uint8_t* video = VideoMemory();
+std::vector<uint8_t> Pattern() {
+  std::vector<uint8_t> pixels(ScreenWidth * ScreenHeight);
   for (int y = 0; y < ScreenHeight; ++y) {
     for (int x = 0; x < ScreenWidth; ++x)
-      video[y * ScreenWidth + x] = static_cast<uint8_t>(PatternIndex(x, y));
+      pixels[y * ScreenWidth + x] = static_cast<uint8_t>(PatternIndex(x, y));
   }
+  return pixels;
+}
+
+const std::vector<uint8_t> pattern = Pattern();
+
+// The pattern shown at the proportions aspectWidth : aspectHeight.
+void ShowPattern(int aspectWidth = 4, int aspectHeight = 3) {
+  ShowFrame({pattern.data(), ScreenWidth, ScreenHeight, ScreenWidth, aspectWidth, aspectHeight});
 }
 
 class WindowTest : public testing::Test {
@@ -137,16 +146,17 @@ class WindowTest : public testing::Test {
   VirtualXServer server_;
 };
 
-TEST_F(WindowTest, ShowsTheColourTableLetterboxedTo4By3) {
+TEST_F(WindowTest, ShowsTheColourTableLetterboxedToTheFramesProportions) {
   struct Case {
     int width, height;  // 0: the window as it opens
     int seed;           // of the colour table uploaded for this size
-  } cases[] = {{0, 0, 0}, {1000, 500, 5}, {500, 700, 9}, {1200, 900, 13}, {777, 555, 21}};
+    int aspectWidth = 4, aspectHeight = 3;
+  } cases[] = {{0, 0, 0},          {1000, 500, 5},        {500, 700, 9},       {1200, 900, 13},
+               {777, 555, 21},     {1000, 700, 25, 16, 9}, {600, 900, 29, 16, 9}};
   std::string id = OpenWindow();
   ASSERT_FALSE(id.empty());
   SDL_Window* window = TheSdlWindow();
   ASSERT_NE(window, nullptr);
-  FillPattern();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "window " << c.width << " x " << c.height);
     int width = c.width == 0 ? 960 : c.width;
@@ -162,7 +172,7 @@ TEST_F(WindowTest, ShowsTheColourTableLetterboxedTo4By3) {
       }));
     }
     UploadColourTable(c.seed);
-    ShowVideoMemory();
+    ShowPattern(c.aspectWidth, c.aspectHeight);
     Geometry g = WindowGeometry(id);
     ASSERT_EQ(g.width, width);
     ASSERT_EQ(g.height, height);
@@ -170,10 +180,11 @@ TEST_F(WindowTest, ShowsTheColourTableLetterboxedTo4By3) {
     ASSERT_GE(shot.width, g.x + width);
     ASSERT_GE(shot.height, g.y + height);
 
-    // The image: the largest 4:3 rectangle, centred, within a pixel.
-    bool wide = width * 3 > height * 4;
-    double imageWidth = wide ? height * 4.0 / 3 : width;
-    double imageHeight = wide ? height : width * 3.0 / 4;
+    // The image: the largest rectangle of the frame's proportions, centred,
+    // within a pixel.
+    bool wide = width * c.aspectHeight > height * c.aspectWidth;
+    double imageWidth = wide ? height * double(c.aspectWidth) / c.aspectHeight : width;
+    double imageHeight = wide ? height : width * double(c.aspectHeight) / c.aspectWidth;
     double left = (width - imageWidth) / 2, top = (height - imageHeight) / 2;
 
     std::set<uint32_t> palette;
@@ -202,7 +213,8 @@ TEST_F(WindowTest, ShowsTheColourTableLetterboxedTo4By3) {
       EXPECT_EQ(maxY, 719);
     }
 
-    // Every block in its place, in its colour (pixels 1.2 times as tall as wide).
+    // Every block in its place, in its colour (pixels 1.2 times as tall as
+    // wide at 4:3).
     for (int by = 0; by < ScreenHeight / BlockHeight; ++by) {
       for (int bx = 0; bx < ScreenWidth / BlockWidth; ++bx) {
         int sx = static_cast<int>(left +
@@ -222,7 +234,7 @@ TEST_F(WindowTest, RealKeyPressesGiveCodesInOrderAndAltEnterOnlyTogglesFullscree
   ASSERT_FALSE(id.empty());
   SDL_Window* window = TheSdlWindow();
   ASSERT_NE(window, nullptr);
-  ShowVideoMemory();
+  ShowPattern();
   Tool("xdotool windowfocus --sync " + id);
   Tool("xdotool key Q q Escape alt+Return w 1 space x");
 
@@ -267,15 +279,15 @@ TEST_F(WindowTest, TitleFollowsTheLatestCaptionAFewTimesASecond) {
   SDL_Window* window = TheSdlWindow();
   ASSERT_NE(window, nullptr);
   SetCaption("first");
-  ShowVideoMemory();
+  ShowPattern();
   EXPECT_STREQ(SDL_GetWindowTitle(window), "first - vantry");
   // A burst of changes within one interval shows only the last one, later.
   SetCaption("second");
   SetCaption("third");
-  ShowVideoMemory();
+  ShowPattern();
   EXPECT_STREQ(SDL_GetWindowTitle(window), "first - vantry");
   EXPECT_TRUE(Eventually([&] {
-    ShowVideoMemory();
+    ShowPattern();
     return std::string(SDL_GetWindowTitle(window)) == "third - vantry";
   }));
 }
@@ -289,7 +301,7 @@ TEST_F(WindowTest, ModeSwitchesAreSafeInAnyOrder) {
                {VideoModeText, 0}};
   for (const Step& step : steps) {
     SetVideoMode(step.mode);
-    ShowVideoMemory();
+    ShowPattern();
     EXPECT_FALSE(KeyAvailable());
     EXPECT_EQ(VantryWindows().size(), step.windows) << "after mode " << step.mode;
   }

@@ -18,6 +18,7 @@ enum BenchFigure : int {
   FigureUsSurfaces,
   FigureUsScan,   // scan conversion, the first part of drawing a face's spans
   FigureUsSpans,  // span filling, the rest
+  FigureUsBands,  // the walk's waits for the threads filling bands (several threads)
   FigureUsPresent,
   FigureUsOther,  // frame time outside the four stages
   FigureUsSlowestFrame,

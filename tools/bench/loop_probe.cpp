@@ -8,11 +8,9 @@
 #include <limits>
 
 #include "shell/display.h"
-#include "texture/span.h"
+#include "shell/viewer.h"
 
 namespace {
-constexpr double ScreenPixels = 64000;
-
 double Ratio(double numerator, double denominator) {
   return denominator != 0 ? numerator / denominator : std::numeric_limits<double>::quiet_NaN();
 }
@@ -54,17 +52,16 @@ LoopSnapshot TakeLoopSnapshot() {
   s.clockTicks = StageClockNow();
   s.presentStart = PresentStartTicks();
   s.stages = CurrentStageTimes();
-  s.pixels = PixelsWritten();
-  s.faces = FaceCounters();
-  s.cache = SurfaceCacheState().counters;
+  const Renderer* renderer = CurrentRenderer();
+  if (renderer != nullptr) {
+    s.pixels = static_cast<uint64_t>(renderer->pixelsWritten);
+    s.faces = renderer->faces.counters;
+    s.cache = renderer->cache.counters;
+  }
   return s;
 }
 
-void ClearLoopCounters() {
-  CurrentStageTimes() = StageTimes{};
-  PixelsWritten() = 0;
-  FaceCounters() = FaceDrawCounters{};
-}
+void ClearLoopCounters() { CurrentStageTimes() = StageTimes{}; }
 
 void RecordPresent(int frame, void* context) {
   LoopRecord& record = *static_cast<LoopRecord*>(context);
@@ -75,6 +72,7 @@ void RecordPresent(int frame, void* context) {
     record.first = now;
     for (int k = 0; k < 3; ++k) record.startPosition[k] = Camera().position[k];
     record.startAngles = Camera().angles;
+    if (CurrentRenderer() != nullptr) record.framePixels = FramePixels(CurrentRenderer()->frame);
   } else {
     record.slowestNanos = std::max(record.slowestNanos, now.wallNanos - record.last.wallNanos);
   }
@@ -102,7 +100,7 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
   double pixels = static_cast<double>(b.pixels - a.pixels);
   f[FigureFacesPerFrame] = drawn / frames;
   f[FigurePixelsPerFrame] = pixels / frames;
-  f[FigureOverdraw] = pixels / frames / ScreenPixels;
+  f[FigureOverdraw] = pixels / frames / static_cast<double>(record.framePixels);
 
   f[FigureCacheHits] = static_cast<double>(b.cache.hits - a.cache.hits);
   f[FigureCacheMisses] = static_cast<double>(b.cache.misses - a.cache.misses);
@@ -131,22 +129,28 @@ RunFigures ComputeRunFigures(const LoopRecord& record, bool timed, double ticksP
     double surfaces = stage(Stage::Surfaces);
     double spans = stage(Stage::Spans);  // scan conversion and span filling
     double scan = stage(Stage::Scan);
+    double bands = stage(Stage::Bands);  // with several threads: the walk's waits for them
     // The presents completed between the snapshots, less the first one's
     // part before its snapshot, and the last one's part up to its own.
     double present = stage(Stage::Present) - static_cast<double>(a.clockTicks - a.presentStart) +
                      static_cast<double>(b.clockTicks - b.presentStart);
     double other = static_cast<double>(b.clockTicks - a.clockTicks) - (visibility + walk + present);
+    // With several threads the spans are the threads' summed time, and the
+    // walk waited for them for `bands`.
+    const bool threaded = bands > 0;
+    double drawing = threaded ? bands : spans;
     f[FigureUsVisibility] = micros(visibility) / frames;
-    f[FigureUsWalkSetup] = micros(walk - surfaces - spans) / frames;
+    f[FigureUsWalkSetup] = micros(walk - surfaces - drawing) / frames;
     f[FigureUsSurfaces] = micros(surfaces) / frames;
     f[FigureUsScan] = micros(scan) / frames;
     f[FigureUsSpans] = micros(spans - scan) / frames;
+    f[FigureUsBands] = micros(bands) / frames;
     f[FigureUsPresent] = micros(present) / frames;
     f[FigureUsOther] = micros(other) / frames;
     f[FigureNsPerPixel] = Ratio(micros(spans - scan) * 1e3, pixels);
     // The walk and face set-up alone: what a drawn face costs before its
     // surface and its spans.
-    f[FigureUsPerFace] = Ratio(micros(walk - surfaces - spans), drawn);
+    f[FigureUsPerFace] = Ratio(micros(walk - surfaces - drawing), drawn);
     f[FigureNsScanPerFace] = Ratio(micros(scan) * 1e3, drawn);
     f[FigureUsFirstFrame] = micros(static_cast<double>(a.stages.ticks[static_cast<int>(Stage::Visibility)] +
                                                        a.stages.ticks[static_cast<int>(Stage::Walk)]));

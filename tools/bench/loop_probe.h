@@ -47,6 +47,7 @@ struct LoopRecord {
   long rssAtTenthKiB = -1;  // -1: not known
   float startPosition[3] = {};  // the camera of frame 0
   CameraAngles startAngles = {};
+  int64_t framePixels = 64000;  // width x height of the frames
 };
 
 int64_t WallNanos();
@@ -60,8 +61,8 @@ bool ResetPeakResident();
 // process began); -1 when the system does not tell.
 long PeakResidentKiB();
 
-// Zeroes the stage times, the pixel count and the face counters (the
-// start-up sequence clears the cache's counters itself).
+// Zeroes the stage times (the start-up sequence makes a new renderer, whose
+// counters start at zero).
 void ClearLoopCounters();
 
 // The hook for ScriptHeadlessFlight; context is the run's LoopRecord.

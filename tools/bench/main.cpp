@@ -29,10 +29,12 @@ const char* const Epilogue =
     "shown apart. Stage times come from the renderer's stage clock: the walk and\n"
     "face set-up is the walk stage less surface building, scan conversion and span\n"
     "filling; ns per written pixel is span filling's; other is what the stages\n"
-    "leave of each frame. Memory, per run: the surface cache's peak bytes in use,\n"
-    "the peak resident memory during the run, and how much of it came after the\n"
-    "frame a tenth of the way through. The header names the map, camera, keys,\n"
-    "build and processor.\n"
+    "leave of each frame. With more than one thread, scan conversion and span\n"
+    "filling are the summed time of the threads that fill the bands of rows, and\n"
+    "the walk's waits for them are shown apart. Memory, per run: the surface\n"
+    "cache's peak bytes in use, the peak resident memory during the run, and how\n"
+    "much of it came after the frame a tenth of the way through. The header names\n"
+    "the map, frame size, threads, camera, keys, build and processor.\n"
     "A bad option exits 2; a map the viewer refuses exits 1 with its report.\n";
 
 constexpr int DefaultFrames = 300;
@@ -87,6 +89,10 @@ int main(int argc, char** argv) {
   summary.mapPath = options.run.mapPath;
   summary.keys = FormatKeyScript(options.keys);
   summary.frames = options.frames;
+  const FrameGeometry frame = ChosenFrame(options.run.render.frame);
+  summary.frameWidth = frame.width;
+  summary.frameHeight = frame.height;
+  summary.threads = ChosenThreads(options.run.render);
   summary.timed = timed;
   summary.build = VANTRY_BENCH_BUILD;
   summary.processor = DescribeProcessor();

@@ -17,6 +17,9 @@ struct BenchSummary {
   uint16_t angles[3] = {};  // pitch, roll, yaw
   std::string keys;  // as --keys takes them; "" for none
   int frames = 0;  // asked for
+  int frameWidth = 320;
+  int frameHeight = 200;
+  int threads = 1;
   bool timed = true;
   double ticksPerSecond = 0;  // of the stage clock; 0 when untimed
   std::string build;      // build type and compiler

@@ -67,10 +67,12 @@ void AddFlightOptions(CommandLine* line, FlightOptions* options, int defaultFram
                              return true;
                            }});
   AddStartOptions(line, &options->run, &options->choice);
+  AddFrameOptions(line, &options->run.render, false);
 }
 
 std::string FinishFlightOptions(FlightOptions* options, const std::vector<std::string>& operands) {
-  return FinishStartOptions(&options->run, options->choice, operands);
+  std::string problem = FinishStartOptions(&options->run, options->choice, operands);
+  return problem.empty() ? CheckFrameOptions(options->run.render) : problem;
 }
 
 bool ReadFlightKeys(FlightOptions* options, std::string* error) {
@@ -82,7 +84,7 @@ std::string TraceLine(int frame) {
   const CameraState& camera = Camera();
   return "frame " + std::to_string(frame) + "  " +
          CameraReadout("", camera.position, camera.angles) + "  leaf " +
-         std::to_string(FindViewLeaf(camera.position));
+         std::to_string(FindViewLeaf(Map(), camera.position));
 }
 
 void ScriptHeadlessFlight(const FlightOptions& options, void (*perFrame)(int frame, void* context),

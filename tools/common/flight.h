@@ -1,6 +1,7 @@
 // The options that the headless tools share to script a flight through a
-// map: where it starts and which colour files it reads (as in the viewer),
-// the frame count, the keys waiting at each frame, and a per-frame trace.
+// map: where it starts and which colour files it reads, the frame's size and
+// the threads that draw it (as in the viewer), the frame count, the keys
+// waiting at each frame, and a per-frame trace.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
-
-#include "platform/platform.h"
 
 namespace {
 int WriteToStream(GifFileType* gif, const GifByteType* bytes, int count) {
@@ -30,16 +29,21 @@ struct ColourMap {
   ~ColourMap() { GifFreeMapObject(map); }
 };
 
-// The smallest rectangle holding every pixel that differs; a 1 x 1 corner
-// when none does (a GIF frame cannot be empty).
-void ChangedRectangle(const uint8_t* a, const uint8_t* b, int* left, int* top, int* width,
+const uint8_t* Row(const ShownFrame& frame, int32_t y) {
+  return frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
+}
+
+// The smallest rectangle holding every pixel of b that differs from the
+// packed frame a; a 1 x 1 corner when none does (a GIF frame cannot be
+// empty).
+void ChangedRectangle(const uint8_t* a, const ShownFrame& b, int* left, int* top, int* width,
                       int* height) {
-  int x0 = ScreenWidth, y0 = ScreenHeight, x1 = -1, y1 = -1;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    const uint8_t* ra = a + y * ScreenWidth;
-    const uint8_t* rb = b + y * ScreenWidth;
-    if (std::memcmp(ra, rb, ScreenWidth) == 0) continue;
-    int first = 0, last = ScreenWidth - 1;
+  int x0 = b.width, y0 = b.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < b.height; ++y) {
+    const uint8_t* ra = a + static_cast<ptrdiff_t>(y) * b.width;
+    const uint8_t* rb = Row(b, y);
+    if (std::memcmp(ra, rb, static_cast<size_t>(b.width)) == 0) continue;
+    int first = 0, last = b.width - 1;
     while (ra[first] == rb[first]) ++first;
     while (ra[last] == rb[last]) --last;
     x0 = std::min(x0, first);
@@ -84,14 +88,14 @@ bool GifWriter::Open(int delay, std::string* error) {
   return true;
 }
 
-bool GifWriter::AddFrame(const uint8_t* pixels, const DacState& dac, std::string* error) {
+bool GifWriter::AddFrame(const ShownFrame& frame, const DacState& dac, std::string* error) {
   uint8_t colours[256][3];
   EightBitColours(dac, colours);
   bool first = previous_.empty();
   if (first) {
     std::memcpy(globalColours_, colours, sizeof colours);
     ColourMap global(colours);
-    if (EGifPutScreenDesc(gif_, ScreenWidth, ScreenHeight, 8, 0, global.map) == GIF_ERROR) {
+    if (EGifPutScreenDesc(gif_, frame.width, frame.height, 8, 0, global.map) == GIF_ERROR) {
       return Failed(gif_->Error, error);
     }
     // Loop forever: the application extension that browsers read.
@@ -102,7 +106,7 @@ bool GifWriter::AddFrame(const uint8_t* pixels, const DacState& dac, std::string
         EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
       return Failed(gif_->Error, error);
     }
-    previous_.assign(ScreenBytes, 0);
+    previous_.assign(static_cast<size_t>(frame.width) * frame.height, 0);
   }
   GraphicsControlBlock control = {DISPOSE_DO_NOT, false, delay_, NO_TRANSPARENT_COLOR};
   GifByteType extension[4];
@@ -113,18 +117,21 @@ bool GifWriter::AddFrame(const uint8_t* pixels, const DacState& dac, std::string
   }
   // A colour table that changed since the first frame goes with the frame.
   bool ownColours = std::memcmp(colours, globalColours_, sizeof colours) != 0;
-  int left = 0, top = 0, width = ScreenWidth, height = ScreenHeight;
-  if (!first && !ownColours) ChangedRectangle(previous_.data(), pixels, &left, &top, &width, &height);
+  int left = 0, top = 0, width = frame.width, height = frame.height;
+  if (!first && !ownColours) ChangedRectangle(previous_.data(), frame, &left, &top, &width, &height);
   ColourMap local(colours);
   if (EGifPutImageDesc(gif_, left, top, width, height, false, ownColours ? local.map : nullptr) ==
       GIF_ERROR) {
     return Failed(gif_->Error, error);
   }
   for (int y = top; y < top + height; ++y) {
-    GifPixelType* row = const_cast<GifPixelType*>(pixels + y * ScreenWidth + left);
+    GifPixelType* row = const_cast<GifPixelType*>(Row(frame, y) + left);
     if (EGifPutLine(gif_, row, width) == GIF_ERROR) return Failed(gif_->Error, error);
   }
-  std::memcpy(previous_.data(), pixels, ScreenBytes);
+  for (int y = 0; y < frame.height; ++y) {
+    std::memcpy(previous_.data() + static_cast<ptrdiff_t>(y) * frame.width, Row(frame, y),
+                static_cast<size_t>(frame.width));
+  }
   return true;
 }
 

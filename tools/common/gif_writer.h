@@ -1,6 +1,6 @@
-// Writes the frames of a flight as one animated GIF: 320 x 200 palette-index
-// frames fit the format exactly, with the uploaded colour table as the
-// global colour map. Each frame after the first stores only the rectangle
+// Writes the frames of a flight as one animated GIF: palette-index frames
+// (all of the first frame's size) fit the format exactly, with the uploaded
+// colour table as the global colour map. Each frame after the first stores only the rectangle
 // that changed; the animation loops forever. The file appears whole or not
 // at all.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "common/output_file.h"
 #include "platform/dac.h"
+#include "platform/platform.h"
 
 struct GifFileType;
 
@@ -23,7 +24,7 @@ class GifWriter {
 
   // delay: the time each frame shows, in hundredths of a second.
   bool Open(int delay, std::string* error);
-  bool AddFrame(const uint8_t* pixels, const DacState& dac, std::string* error);
+  bool AddFrame(const ShownFrame& frame, const DacState& dac, std::string* error);
   // Ends the file and puts it in place.
   bool Finish(std::string* error);
   // Drops an unfinished file.

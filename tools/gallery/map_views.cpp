@@ -76,7 +76,7 @@ bool SpotInLeaf(const MapLeaf& leaf, size_t firstCorner, const std::set<int32_t>
     ViewSpot s{{static_cast<float>(std::round(x)), static_cast<float>(std::round(y)),
                 static_cast<float>(std::round(z))},
                {0, 0, CompassYaw(lookX, lookY)}};
-    if (!InOpenSpace(s.position) || takenLeaves.count(FindViewLeaf(s.position)) > 0) return false;
+    if (!InOpenSpace(Map(), s.position) || takenLeaves.count(FindViewLeaf(Map(), s.position)) > 0) return false;
     *spot = s;
     return true;
   };
@@ -96,13 +96,13 @@ bool SpotInLeaf(const MapLeaf& leaf, size_t firstCorner, const std::set<int32_t>
 std::vector<ViewSpot> AutomaticViews(size_t count, const std::vector<ViewSpot>& taken) {
   const MapData& map = Map();
   std::set<int32_t> takenLeaves;
-  for (const ViewSpot& spot : taken) takenLeaves.insert(FindViewLeaf(spot.position));
+  for (const ViewSpot& spot : taken) takenLeaves.insert(FindViewLeaf(map, spot.position));
   std::vector<ViewSpot> views;
   for (const Candidate& candidate : OpenLeaves(map)) {
     if (views.size() >= count) break;
     ViewSpot spot;
     if (!SpotInLeaf(map.leaves[candidate.leaf], views.size(), takenLeaves, &spot)) continue;
-    takenLeaves.insert(FindViewLeaf(spot.position));
+    takenLeaves.insert(FindViewLeaf(map, spot.position));
     views.push_back(spot);
   }
   return views;

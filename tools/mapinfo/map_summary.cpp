@@ -77,7 +77,7 @@ void SummariseEntities(MapSummary* s) {
     summary.angles[0] = 0;
     summary.angles[1] = 0;
     summary.angles[2] = EditorAngleToYaw(found->hasAngle ? found->angleDegrees : 0);
-    summary.openSpace = summary.reachable && InOpenSpace(start.position);
+    summary.openSpace = summary.reachable && InOpenSpace(Map(), start.position);
     s->playerStart = summary;
   }
 }
@@ -133,6 +133,6 @@ MapSummary SummariseMap() {
   SummariseTextures(map, &s);
   ViewerStart viewerDefault;
   std::memcpy(s.defaultStart, viewerDefault.position, sizeof s.defaultStart);
-  s.defaultStartOpen = InOpenSpace(s.defaultStart);
+  s.defaultStartOpen = InOpenSpace(map, s.defaultStart);
   return s;
 }

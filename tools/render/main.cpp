@@ -110,13 +110,14 @@ void WriteShownFrame(int frame, void* context) {
     QueueKeys("Q");
     return;
   }
+  const ShownFrame& shown = Headless().frame;
   bool ok;
   if (out.gif) {
-    ok = out.gifWriter->AddFrame(Headless().video, Headless().dac, &error);
+    ok = out.gifWriter->AddFrame(shown, Headless().dac, &error);
   } else {
     OutputFile* file =
         out.frames.Open(FramePath(out, FrameFileName(frame, out.digits, FrameExtension(out.format))), &error);
-    ok = file != nullptr && WriteFrameTo(file, out.format, Headless().video, Headless().dac, &error);
+    ok = file != nullptr && WriteFrameTo(file, out.format, shown, Headless().dac, &error);
   }
   if (!ok) {
     out.failure = error;
@@ -157,7 +158,8 @@ CommandLine MakeCommandLine(FlightOptions* options, Output* out) {
                           }});
   line.options.push_back({"--format", "png|raw|ppm|gif",
                           "png (default): 8-bit indexed PNG carrying the uploaded palette;\n"
-                          "raw: the 64000 palette indices, row 0 first; ppm: binary P6;\n"
+                          "raw: the frame's palette indices (width x height bytes, row 0\n"
+                          "first); ppm: binary P6;\n"
                           "gif: all frames as one animated GIF that loops forever",
                           [=](std::string_view v, std::string* e) {
                             out->gif = v == "gif";
