@@ -14,6 +14,13 @@ void ResetFaceDrawState(FaceDrawState* state, const MapData& map) {
   }
   state->textureFrames.assign(static_cast<size_t>(map.faceCount), FaceTextureFrame{});
   state->textureFrameReady.assign(static_cast<size_t>(map.faceCount), 0);
+  state->mipPoints.assign(static_cast<size_t>(map.faceCount), FaceMipPoint{});
+  for (int32_t face = 0; face < map.faceCount; ++face) {
+    if (map.faces[face].edgeRefCount <= 0) continue;  // never drawn: its edge list is not checked
+    const float* point = MipLevelPoint(map, face);
+    FaceMipPoint& kept = state->mipPoints[static_cast<size_t>(face)];
+    for (int i = 0; i < 3; ++i) kept.point[i] = point[i];
+  }
   state->counters = FaceDrawCounters{};
 }
 
@@ -73,7 +80,8 @@ void DrawFace(Renderer* renderer, const FrameView& frame, int32_t face) {
   }
   if (n == 0) return;
   int32_t surfaceInfo = f.surfaceInfoIndex;
-  int32_t mip = ChooseMipLevel(map, view, renderer->frame.mipFactor, face);
+  int32_t mip = ChooseMipLevelAt(view, renderer->frame.mipFactor,
+                                 s.mipPoints[static_cast<size_t>(face)].point);
   FaceSurface surface = GetSurface(&renderer->cache, map, renderer->colourMap, face,
                                    map.surfaceInfos[surfaceInfo].textureIndex, mip);
   Gradients gradients;
