@@ -74,18 +74,10 @@ void WriteEdge(const PolygonEdge& e, int32_t first, int32_t end, EdgeTable* tabl
 // The most edges a polygon's slopes are worked out together for; a larger
 // polygon (never made by the clipper) is set up edge by edge.
 constexpr int32_t BatchedEdges = 64;
-}  // namespace
 
-void SizeEdgeTable(EdgeTable* table, int32_t rows) {
-  size_t size = static_cast<size_t>(rows) + VectorRows;
-  if (table->rising.size() < size) {
-    table->rising.assign(size, 0);
-    table->falling.assign(size, 0);
-  }
-}
-
-int32_t SetUpPolygonEdges(int32_t n, ViewVertex* const* list, int32_t frameRows, PolygonEdge* edges,
-                          PolygonRows* rows) {
+// The rows from the ceiling of the highest vertex to the row before the
+// ceiling of the lowest, within the frame's rows.
+PolygonRows RowsOfPolygon(int32_t n, ViewVertex* const* list, int32_t frameRows) {
   int32_t ymin = list[0]->screenY;
   int32_t ymax = ymin;
   for (int32_t i = 1; i < n; ++i) {
@@ -96,35 +88,40 @@ int32_t SetUpPolygonEdges(int32_t n, ViewVertex* const* list, int32_t frameRows,
       ymax = y;
     }
   }
-  rows->first = std::max(FixedCeil(ymin), int32_t{0});
-  rows->end = std::min(FixedCeil(ymax), frameRows);
-  if (rows->end < rows->first) rows->end = rows->first;
-  int32_t m = 0;
+  PolygonRows rows{std::max(FixedCeil(ymin), int32_t{0}), std::min(FixedCeil(ymax), frameRows)};
+  if (rows.end < rows.first) rows.end = rows.first;
+  return rows;
+}
+
+// Calls use(edge) for each edge of the polygon that is not level, in list
+// order.
+template <typename Use>
+[[gnu::always_inline]] inline void ForEachEdge(int32_t n, ViewVertex* const* list, Use&& use) {
   int32_t prev = n - 1;
   if (n <= BatchedEdges) {
     // Every edge's slope first: the divisions do not wait for one another.
     EdgeEnds ends[BatchedEdges];
     int32_t slopes[BatchedEdges];
+    int32_t m = 0;
     for (int32_t i = 0; i < n; ++i) {
       m += OrderEdge(list[i], list[prev], &ends[m]) ? 1 : 0;
       prev = i;
     }
     for (int32_t k = 0; k < m; ++k) slopes[k] = EdgeSlope(ends[k]);
-    for (int32_t k = 0; k < m; ++k) edges[k] = PlaceEdge(ends[k], slopes[k]);
-  } else {
-    for (int32_t i = 0; i < n; ++i) {
-      EdgeEnds e;
-      if (OrderEdge(list[i], list[prev], &e)) edges[m++] = PlaceEdge(e, EdgeSlope(e));
-      prev = i;
-    }
+    for (int32_t k = 0; k < m; ++k) use(PlaceEdge(ends[k], slopes[k]));
+    return;
   }
-  return m;
+  for (int32_t i = 0; i < n; ++i) {
+    EdgeEnds e;
+    if (OrderEdge(list[i], list[prev], &e)) use(PlaceEdge(e, EdgeSlope(e)));
+    prev = i;
+  }
 }
 
-int32_t ScanEdgesInRows(const PolygonEdge* edges, int32_t edgeCount, int32_t first, int32_t end,
-                        int32_t frameColumns, EdgeTable* table, SpanRow* spans) {
-  if (first >= end) return 0;
-  for (int32_t k = 0; k < edgeCount; ++k) WriteEdge(edges[k], first, end, table);
+// The spans of rows first .. end - 1 from the table, entry r - first for row
+// r, limited to columns 0 .. frameColumns - 1.
+int32_t ReadSpans(const EdgeTable* table, int32_t first, int32_t end, int32_t frameColumns,
+                  SpanRow* spans) {
   const int32_t* risingColumn = table->rising.data() - first;
   const int32_t* fallingColumn = table->falling.data() - first;
   int32_t count = 0;
@@ -163,11 +160,36 @@ int32_t ScanEdgesInRows(const PolygonEdge* edges, int32_t edgeCount, int32_t fir
   }
   return count;
 }
+}  // namespace
+
+void SizeEdgeTable(EdgeTable* table, int32_t rows) {
+  size_t size = static_cast<size_t>(rows) + VectorRows;
+  if (table->rising.size() < size) {
+    table->rising.assign(size, 0);
+    table->falling.assign(size, 0);
+  }
+}
+
+int32_t SetUpPolygonEdges(int32_t n, ViewVertex* const* list, int32_t frameRows, PolygonEdge* edges,
+                          PolygonRows* rows) {
+  *rows = RowsOfPolygon(n, list, frameRows);
+  int32_t m = 0;
+  ForEachEdge(n, list, [&](const PolygonEdge& e) { edges[m++] = e; });
+  return m;
+}
+
+int32_t ScanEdgesInRows(const PolygonEdge* edges, int32_t edgeCount, int32_t first, int32_t end,
+                        int32_t frameColumns, EdgeTable* table, SpanRow* spans) {
+  if (first >= end) return 0;
+  for (int32_t k = 0; k < edgeCount; ++k) WriteEdge(edges[k], first, end, table);
+  return ReadSpans(table, first, end, frameColumns, spans);
+}
 
 int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, int32_t frameColumns,
                          int32_t frameRows, EdgeTable* table, SpanRow* spans) {
-  std::vector<PolygonEdge> edges(static_cast<size_t>(n));
-  PolygonRows rows;
-  int32_t count = SetUpPolygonEdges(n, list, frameRows, edges.data(), &rows);
-  return ScanEdgesInRows(edges.data(), count, rows.first, rows.end, frameColumns, table, spans);
+  // Each edge is written as it is set up, without being kept.
+  const PolygonRows rows = RowsOfPolygon(n, list, frameRows);
+  if (rows.first >= rows.end) return 0;
+  ForEachEdge(n, list, [&](const PolygonEdge& e) { WriteEdge(e, rows.first, rows.end, table); });
+  return ReadSpans(table, rows.first, rows.end, frameColumns, spans);
 }

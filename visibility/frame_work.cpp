@@ -125,15 +125,14 @@ void SubmitFace(FrameWork* work, const FrameView& frame, const Gradients& gradie
   uint64_t start = timed ? StageClockNow() : 0;
   BandScratch& own = work->scratch[0];
   if (work->pool == nullptr) {
-    PolygonEdge edges[ClipListSize];
-    FaceWork face{gradients, source, 0, 0, {}, 0};
-    face.edgeCount = SetUpPolygonEdges(n, list, frame.height, edges, &face.rows);
+    // All the face's rows in one pass, as FillFaceRows fills them.
+    int32_t count = ScanPolygonSpans(n, list, frame.width, frame.height, &own.edges, own.spans.data());
+    uint64_t scanned = timed ? StageClockNow() : 0;
+    own.pixels += DrawSpans(frame.target, source, gradients, own.spans.data(), count, &own.points);
     if (timed) {
-      uint64_t ticks = StageClockNow() - start;
-      own.scanTicks += ticks;
-      own.spanTicks += ticks;
+      own.scanTicks += scanned - start;
+      own.spanTicks += StageClockNow() - start;
     }
-    FillFaceRows(face, edges, face.rows.first, face.rows.end, frame, &own);
     return;
   }
   size_t firstEdge = work->edges.size();
