@@ -55,20 +55,25 @@ void WriteEdge(const PolygonEdge& e, int32_t first, int32_t end, EdgeTable* tabl
   const int32_t slope = e.slope;
   int32_t r = from;
 #if defined(__SSE2__)
-  // Four rows at a time, never past the edge's last row.
+  // Four rows at a time; the last one to four rows are merged into what the
+  // column holds (the table has room for a vector past its last row), so
+  // that rows past the edge keep their values.
   __m128i xs = _mm_add_epi32(_mm_set1_epi32(x),
                              _mm_setr_epi32(0, slope, WrapMul(2, slope), WrapMul(3, slope)));
   const __m128i fourRows = _mm_set1_epi32(WrapMul(4, slope));
-  for (; r + 4 <= to; r += 4) {
+  for (; r + 4 < to; r += 4) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(column + r), xs);
     xs = _mm_add_epi32(xs, fourRows);
   }
-  x = _mm_cvtsi128_si32(xs);
-#endif
+  __m128i* last = reinterpret_cast<__m128i*>(column + r);
+  const __m128i past = _mm_cmpgt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(to - r - 1));
+  _mm_storeu_si128(last, _mm_or_si128(_mm_andnot_si128(past, xs), _mm_and_si128(past, _mm_loadu_si128(last))));
+#else
   for (; r < to; ++r) {
     column[r] = x;
     x = WrapAdd(x, slope);
   }
+#endif
 }
 
 // The most edges a polygon's slopes are worked out together for; a larger
