@@ -148,12 +148,17 @@ int32_t ReadSpans(const EdgeTable* table, int32_t first, int32_t end, int32_t fr
                             _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(falling, fraction), zero), one));
     // Saturating to 16 bits keeps every value on its side of the clamp.
     __m128i x = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(rising, falling), zero), columns);
-    alignas(16) int16_t ends[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(ends), x);
-    for (int32_t j = 0; j < 4; ++j) {
-      spans[count] = {r + j, ends[j], ends[j + 4]};
-      count += ends[j] < ends[j + 4] ? 1 : 0;
-    }
+    // Each row's ends straight from the register: lanes j and j + 4.
+    const auto rowSpan = [&]<int j>() {
+      int32_t firstX = _mm_extract_epi16(x, j);
+      int32_t endX = _mm_extract_epi16(x, j + 4);
+      spans[count] = {r + j, firstX, endX};
+      count += firstX < endX ? 1 : 0;
+    };
+    rowSpan.template operator()<0>();
+    rowSpan.template operator()<1>();
+    rowSpan.template operator()<2>();
+    rowSpan.template operator()<3>();
   }
 #endif
   for (; r < end; ++r) {
