@@ -43,8 +43,11 @@ PolygonEdge PlaceEdge(const EdgeEnds& e, int32_t slope) {
 }
 
 // Writes x at the centre of each row of first .. end - 1 that the edge
-// covers into its column, entry r - first for row r.
-void WriteEdge(const PolygonEdge& e, int32_t first, int32_t end, EdgeTable* table) {
+// covers into its column, entry r - first for row r. This and the other
+// steps of a polygon are inlined: a face of a few rows costs mostly calls
+// and values passed through memory otherwise.
+[[gnu::always_inline]] inline void WriteEdge(const PolygonEdge& e, int32_t first, int32_t end,
+                                             EdgeTable* table) {
   int32_t from = std::max(e.top, first);
   int32_t to = std::min(e.bottom, end);
   if (from >= to) return;
@@ -82,7 +85,8 @@ constexpr int32_t BatchedEdges = 64;
 
 // The rows from the ceiling of the highest vertex to the row before the
 // ceiling of the lowest, within the frame's rows.
-PolygonRows RowsOfPolygon(int32_t n, ViewVertex* const* list, int32_t frameRows) {
+[[gnu::always_inline]] inline PolygonRows RowsOfPolygon(int32_t n, ViewVertex* const* list,
+                                                        int32_t frameRows) {
   int32_t ymin = list[0]->screenY;
   int32_t ymax = ymin;
   for (int32_t i = 1; i < n; ++i) {
@@ -125,8 +129,8 @@ template <typename Use>
 
 // The spans of rows first .. end - 1 from the table, entry r - first for row
 // r, limited to columns 0 .. frameColumns - 1.
-int32_t ReadSpans(const EdgeTable* table, int32_t first, int32_t end, int32_t frameColumns,
-                  SpanRow* spans) {
+[[gnu::always_inline]] inline int32_t ReadSpans(const EdgeTable* table, int32_t first, int32_t end,
+                                                int32_t frameColumns, SpanRow* spans) {
   const int32_t* risingColumn = table->rising.data() - first;
   const int32_t* fallingColumn = table->falling.data() - first;
   int32_t count = 0;
