@@ -59,7 +59,8 @@ CommandLine GalleryCommandLine(GalleryOptions* options, RenderChoice* render) {
       "every map again.\n"
       "Colour files: a map's own palette.lmp and colormap.lmp beside it, else --palette\n"
       "and --colormap, else the installed ones. gallery.json in OUT_DIR records each\n"
-      "map's SHA-256, colour files, views and facts, for reruns and other programs.\n"
+      "map's SHA-256, colour files, frame size, views and facts, for reruns and\n"
+      "other programs.\n"
       "Exits 0 with the site written (refused maps are shown on their cards), 1 when\n"
       "it cannot be written, 2 on a usage error.\n"};
   line.options.push_back({"--jobs", "N",
