@@ -2,7 +2,8 @@
 // the shared maps, a refused map and a map whose entity text holds markup.
 // Every map has its card, opened from disk; the refused map's card shows its
 // report; the markup shows as text; each thumbnail is vantry-render's frame
-// of its view; each Fly link opens the bundled page at that same frame.
+// of its view; each Fly link opens the bundled page at that same frame. A
+// gallery at --scale 2 and one at an odd --size: the same at that size.
 //
 // Environment (ctest sets it): VANTRY_WEB_BUILD (with page/),
 // VANTRY_HOST_BUILD (the native build: vantry-gallery and the programs it
@@ -235,3 +236,54 @@ test('each thumbnail is vantry-render\'s frame, and each Fly link opens the page
   }
   assert.ok(links >= 8, `only ${links} Fly links`);
 });
+
+test('at another size, each view is vantry-render\'s frame at that size, and each Fly link opens the page at it',
+  async () => {
+    const cases = [{ options: ['--scale', '2'], frame: { width: 640, height: 400, scale: 2 }, size: '2' },
+                   { options: ['--size', '333x207'], frame: { width: 333, height: 207, scale: null }, size: '333x207' }];
+    for (const c of cases) {
+      const sized = path.join(work, `site-${c.size}`);
+      const made = run(gallery, [...c.options, '--page', path.join(webBuild, 'page'), '--palette',
+                                 path.join(demoDir, 'palette.lmp'), '--colormap', path.join(demoDir, 'colormap.lmp'),
+                                 path.join(demoDir, 'demo.bsp'), sized]);
+      assert.equal(made.status, 0, made.output);
+      const sizedManifest = JSON.parse(fs.readFileSync(path.join(sized, 'gallery.json'), 'latin1'));
+      assert.deepEqual(sizedManifest.frame, c.frame);
+      const [m] = sizedManifest.maps;
+      assert.deepEqual(m.frame, c.frame);
+      assert.equal(m.views.length, 4);
+      // Closed even when an assertion fails: an open page would keep the
+      // server waiting on its connection.
+      const sizedServer = await serveFolders([sized]);
+      let page = null;
+      try {
+        const colours = path.join(sized, 'fly', m.colours);
+        for (const view of m.views) {
+          const png = decodePng(path.join(sized, view.image));
+          assert.deepEqual([png.width, png.height], [c.frame.width, c.frame.height]);
+          const out = fs.mkdtempSync(path.join(work, 'frames-'));
+          const native = run(render, ['--format', 'raw', '--out', out, ...c.options, '--palette',
+                                      path.join(colours, 'palette.lmp'), '--colormap', path.join(colours, 'colormap.lmp'),
+                                      '--position', view.position, '--angles', view.angles, path.join(sized, m.map)]);
+          assert.equal(native.status, 0, native.output);
+          assert.ok(png.indices.equals(fs.readFileSync(path.join(out, 'frame-0000.raw'))), `${c.size} ${view.label}`);
+          assert.ok(view.fly.includes(`&size=${c.size}#`), view.fly);
+          page = await openPage(browser, sizedServer.url + view.fly);
+          await holdFrames(page);
+          assert.deepEqual(await page.evaluate(() => [window.vantryPage.frameSize(),
+                                                      document.getElementById('size').value]),
+                           [{ width: c.frame.width, height: c.frame.height }, c.size]);
+          const shown = await pageFrame(page);
+          assert.ok(shown.indices.equals(png.indices), `${c.size} ${view.label}: the page's first frame`);
+          assert.ok(shown.rgb.equals(rgbOf(png)), `${c.size} ${view.label}: the page's colours`);
+          assert.equal(await page.evaluate(() => document.getElementById('status').textContent), '');
+          assert.deepEqual(page.errors, []);
+          await page.close();
+          page = null;
+        }
+      } finally {
+        if (page) await page.close();
+        await sizedServer.close();
+      }
+    }
+  });
