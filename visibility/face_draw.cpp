@@ -1,5 +1,7 @@
 #include "visibility/face_draw.h"
 
+#include "texture/ripple.h"
+#include "texture/sky.h"
 #include "texture/surface_cache.h"
 #include "visibility/render_frame.h"
 
@@ -72,10 +74,41 @@ void DrawFace(Renderer* renderer, const FrameView& frame, int32_t face) {
     n = ClipPolygon(view, &s.clip, n, vertices, unionCodes, &list);
   }
   if (n == 0) return;
+  FaceDepth depth;
+  if (renderer->depthUse != DepthUse::None) {
+    depth = {FaceDepthPlane(map.planes[f.planeIndex], view, renderer->frame), renderer->depthUse};
+  }
+  const MapExtras* extras = renderer->extras.get();
+  FaceLook look = extras != nullptr ? extras->looks[static_cast<size_t>(face)] : FaceLook::Lit;
+  if (look == FaceLook::Sky) {
+    // The sky's texels at the view rays' directions, whatever the face's texture mapping.
+    SpanSource source{SpanSourceKind::Sky, nullptr, SkyLayerSize, SkyLayerSize, {0, 0}};
+    source.texels = reinterpret_cast<const uint8_t*>(extras->skies[static_cast<size_t>(extras->prepared[face])].get());
+    SkyDrift drift = SkyDriftAt(frame.number);
+    source.motion[0] = drift.near;
+    source.motion[1] = drift.far;
+    ++s.counters.drawn;
+    SubmitFace(&renderer->work, frame, frame.skyDirections, source, depth, n, list);
+    return;
+  }
   int32_t surfaceInfo = f.surfaceInfoIndex;
   int32_t mip = ChooseMipLevel(map, view, renderer->frame.mipFactor, face);
-  FaceSurface surface = GetSurface(&renderer->cache, map, renderer->colourMap, face,
-                                   map.surfaceInfos[surfaceInfo].textureIndex, mip);
+  int32_t texture = map.surfaceInfos[surfaceInfo].textureIndex;
+  FaceSurface surface;
+  SpanSource source;
+  if (look == FaceLook::Liquid) {
+    // The liquid's own level, as shown: its texel (0, 0) is at the texture origin.
+    const LiquidLevels& liquid = extras->liquids[static_cast<size_t>(extras->prepared[face])];
+    surface = {liquid.levels[mip], false, 0, 0};
+    source = MakeSpanSource(SpanSourceKind::Liquid, surface.view);
+    source.motion[0] = RipplePhaseAt(frame.number);
+    source.motion[1] = mip;
+  } else {
+    if (extras != nullptr) texture = FaceTextureAt(*extras, face, texture, frame.number);
+    surface = GetSurface(&renderer->cache, map, renderer->colourMap, face, texture, mip);
+    source = MakeSpanSource(surface.lit ? SpanSourceKind::LitSurface : SpanSourceKind::TextureLevel,
+                            surface.view);
+  }
   Gradients gradients;
   if (s.keepVertices) {
     FaceTextureFrame& textureFrame = s.textureFrames[static_cast<size_t>(face)];
@@ -89,7 +122,5 @@ void DrawFace(Renderer* renderer, const FrameView& frame, int32_t face) {
     gradients = SetupGradients(map, view, face, surfaceInfo, mip, surface.uOrigin, surface.vOrigin);
   }
   ++s.counters.drawn;
-  SpanSource source = MakeSpanSource(
-      surface.lit ? SpanSourceKind::LitSurface : SpanSourceKind::TextureLevel, surface.view);
-  SubmitFace(&renderer->work, frame, gradients, source, n, list);
+  SubmitFace(&renderer->work, frame, gradients, source, depth, n, list);
 }
