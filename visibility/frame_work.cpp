@@ -158,18 +158,13 @@ int64_t FillFaceRows(const FaceWork& face, const PolygonEdge* edges, int32_t fir
                                   &scratch->edges, scratch->spans.data());
   uint64_t scanned = timed ? StageClockNow() : 0;
   int64_t pixels;
-  switch (face.depth.use) {
-    case DepthUse::Test:
-      pixels = DrawTestedSpans(frame, face, scratch->spans.data(), count, scratch);
-      break;
-    case DepthUse::Write:
-      pixels = DrawSourceSpans(frame, face, scratch->spans.data(), count, scratch);
-      WriteSpanDepths(frame.depth, face.depth.plane, scratch->spans.data(), count);
-      break;
-    case DepthUse::None:
-    default:
-      pixels = DrawSourceSpans(frame, face, scratch->spans.data(), count, scratch);
-      break;
+  if (face.depth.use == DepthUse::None) [[likely]] {
+    pixels = DrawSourceSpans(frame, face, scratch->spans.data(), count, scratch);
+  } else if (face.depth.use == DepthUse::Write) {
+    pixels = DrawSourceSpans(frame, face, scratch->spans.data(), count, scratch);
+    WriteSpanDepths(frame.depth, face.depth.plane, scratch->spans.data(), count);
+  } else {
+    pixels = DrawTestedSpans(frame, face, scratch->spans.data(), count, scratch);
   }
   if (timed) {
     scratch->scanTicks += scanned - start;

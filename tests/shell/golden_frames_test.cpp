@@ -117,7 +117,7 @@ TEST(GoldenFrames, SharedMapsMatchTheReferenceFramesByteForByte) {
 namespace {
 // A view of a map kept as a reference frame: the last frame of a flight.
 struct KeptView {
-  const char* name;
+  std::string name;
   float position[3];
   uint16_t angles[3];
   int frames;
@@ -149,7 +149,7 @@ void CompareWithKeptFrames(const Flight& base, const std::vector<KeptView>& view
   std::string keep = std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/";
   const FrameGeometry geometry = ChosenFrame(size.frame);
   for (const KeptView& view : views) {
-    std::string name = std::string(view.name) + (size.suffix[0] != '\0' ? "-" : "") + size.suffix;
+    std::string name = view.name + (size.suffix[0] != '\0' ? "-" : "") + size.suffix;
     for (int32_t threads : threadCounts) {
       SCOPED_TRACE(testing::Message() << name << ", " << threads << " threads");
       Flight flight = base;
@@ -178,6 +178,38 @@ void CompareWithKeptFrames(const Flight& base, const std::vector<KeptView>& view
   }
 }
 
+// A test map of the build (tests/data/maps), or "" when it was not built.
+std::string TestMap(const std::string& name) {
+  std::string path = std::string(VANTRY_BINARY_DIR) + "/tests/maps/" + name;
+  return std::filesystem::exists(path) ? path : "";
+}
+
+// The views of the test map with every kind of surface and model
+// (tests/data/maps/features.layout): frame numbers matter where something
+// moves, so some views are the 15th, 36th or 71st frame of a still camera.
+const std::vector<KeptView> featureViews = {
+    {"features-start", {384, 128, 64}, {0, 0, 0}, 1, {}},
+    {"features-sky", {384, 288, 128}, {52000, 0, 0}, 71, {}},
+    {"features-water-above", {192, 40, 64}, {9000, 0, 0}, 36, {}},
+    {"features-water-below", {192, 192, -96}, {56000, 0, 0}, 36, {}},
+    {"features-lava", {576, 16, 64}, {8000, 0, 0}, 1, {}},
+    {"features-panels-0", {700, 256, 96}, {0, 0, 16384}, 1, {}},
+    {"features-panels-14", {700, 256, 96}, {0, 0, 16384}, 15, {}},
+    {"features-wall-0", {200, 430, 80}, {0, 0, 49152}, 1, {}},
+    {"features-wall-14", {200, 430, 80}, {0, 0, 49152}, 15, {}},
+    {"features-door-front", {384, 300, 96}, {0, 0, 0}, 1, {}},
+    {"features-door-behind-wall", {560, 440, 96}, {0, 0, 60000}, 1, {}},
+    {"features-door-from-behind", {384, 800, 96}, {0, 0, 32768}, 1, {}},
+};
+
+// The views with their names' prefix `from` replaced by `to`.
+std::vector<KeptView> Renamed(std::vector<KeptView> views, const std::string& from, const std::string& to) {
+  for (KeptView& view : views) {
+    if (view.name.compare(0, from.size(), from) == 0) view.name = to + view.name.substr(from.size());
+  }
+  return views;
+}
+
 // Where the heavy benchmark maps are, or "" when they were not built.
 std::string HeavyMaps() {
   std::string maps = std::string(VANTRY_BINARY_DIR) + "/bench/maps";
@@ -204,16 +236,50 @@ TEST(GoldenFrames, FixtureFramesMatchTheFramesKeptBesideTheTests) {
   });
 }
 
-TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
-  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
-  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
-  CompareWithKeptFrames(SharedFlight(demo + "/demo.bsp"), {
+// The demo map as it was before it had sky, water and a door
+// (tests/data/maps/classic-demo.layout), whose frames were kept then.
+TEST(GoldenFrames, ClassicDemoMapFramesMatchTheFramesKeptBesideTheTests) {
+  std::string demo = TestMap("classic-demo.bsp");
+  if (demo.empty()) GTEST_SKIP() << "the test maps were not built";
+  CompareWithKeptFrames(SharedFlight(demo), {
       {"demo-start", {500, 240, 100}, {0, 0, 0}, 1, {}},
       {"demo-hall", {300, 60, 180}, {1500, 0, 6000}, 1, {}},
       {"demo-stairs", {512, 800, 120}, {64000, 0, 0}, 1, {}},
       {"demo-flight", {500, 240, 100}, {0, 0, 0}, 30,
        {"ww", "", "", "d", "", "", "", "", "a", "", "v", "", "", "r", "3", "", "", "q", "", "e"}},
   });
+}
+
+// The demo map: its sky window, pool, door and panels, as drawn and with
+// --classic.
+TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
+  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
+  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
+  const std::vector<KeptView> views = {
+      {"demo-default-start", {500, 240, 100}, {0, 0, 0}, 1, {}},
+      {"demo-default-sky", {512, 128, 128}, {50000, 0, 0}, 30, {}},
+      {"demo-default-pool", {-384, 60, 64}, {9000, 0, 0}, 30, {}},
+      {"demo-default-door", {400, 192, 80}, {0, 0, 49152}, 1, {}},
+      {"demo-default-panels", {1400, 1664, 360}, {0, 0, 16384}, 29, {}},
+  };
+  Flight flight = SharedFlight(demo + "/demo.bsp");
+  CompareWithKeptFrames(flight, views);
+  flight.classic = true;
+  CompareWithKeptFrames(flight, Renamed(views, "demo-default-", "demo-classic-"));
+}
+
+// The map with every kind of surface and model, at the classic size and at
+// an odd one, drawn by one, two and eight threads; and with --classic,
+// which draws the world alone.
+TEST(GoldenFrames, FeatureMapFramesMatchTheFramesKeptOnEveryThreadCount) {
+  std::string features = TestMap("features.bsp");
+  if (features.empty()) GTEST_SKIP() << "the test maps were not built";
+  Flight flight = SharedFlight(features);
+  const std::vector<int32_t> threads = {1, 2, 8};
+  CompareWithKeptFrames(flight, featureViews, classicSize, threads);
+  CompareWithKeptFrames(flight, featureViews, otherSizes[3], threads);
+  flight.classic = true;
+  CompareWithKeptFrames(flight, Renamed(featureViews, "features-", "features-classic-"));
 }
 
 // The heavy benchmark maps (bench/maps): many faces per frame, a surface
@@ -237,17 +303,17 @@ TEST(GoldenFrames, HeavyMapFramesMatchTheFramesKeptBesideTheTests) {
   });
 }
 
-// Finer and wider frames of the demo map and the heavy maps, each drawn by
+// Finer and wider frames of the demo map as it was and the heavy maps, each drawn by
 // one, two and eight threads: every count draws the frame kept.
 TEST(GoldenFrames, FramesOfOtherSizesMatchTheFramesKeptOnEveryThreadCount) {
-  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
-  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
+  std::string demo = TestMap("classic-demo.bsp");
+  if (demo.empty()) GTEST_SKIP() << "the test maps were not built";
   const std::vector<int32_t> threads = {1, 2, 8};
   for (const KeptSize& size : otherSizes) {
-    CompareWithKeptFrames(SharedFlight(demo + "/demo.bsp"),
+    CompareWithKeptFrames(SharedFlight(demo),
                           {{"demo-start", {500, 240, 100}, {0, 0, 0}, 1, {}}}, size, threads);
   }
-  CompareWithKeptFrames(SharedFlight(demo + "/demo.bsp"),
+  CompareWithKeptFrames(SharedFlight(demo),
                         {{"demo-flight", {500, 240, 100}, {0, 0, 0}, 30,
                           {"ww", "", "", "d", "", "", "", "", "a", "", "v", "", "", "r", "3", "", "",
                            "q", "", "e"}}},
