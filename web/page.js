@@ -569,6 +569,8 @@
         return frame ? { width: frame.width, height: frame.height } : null;
       },
       view: function () { return callText('vantry_view'); },
+      // The number of the frame drawn last (0 for a map's first).
+      frameNumber: function () { return call('vantry_frame_number'); },
       mapName: function () { return session ? session.name : ''; },
       picture: function () {
         var picture = makePicture();

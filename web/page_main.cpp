@@ -9,12 +9,12 @@
 #include "platform/web_display.h"
 #include "shell/display.h"
 #include "shell/page_session.h"
+#include "shell/viewer.h"
+#include "visibility/render_frame.h"
 
 #ifdef VANTRY_PAGE_FAULTS
 #include <cstdint>
 #include <new>
-
-#include "visibility/render_frame.h"
 #endif
 
 namespace {
@@ -116,6 +116,13 @@ EMSCRIPTEN_KEEPALIVE int vantry_frame() { return Code(RunPageFrame(&message)); }
 
 // 0 moved, 3 not possible (vantry_message says why).
 EMSCRIPTEN_KEEPALIVE int vantry_start() { return Code(MovePageCameraToMapStart(&message)); }
+
+// The number of the frame drawn last (the first frame of a map is 0; sky,
+// liquids and sequences move with it), or -1 before any was drawn.
+EMSCRIPTEN_KEEPALIVE int vantry_frame_number() {
+  const Renderer* renderer = CurrentRenderer();
+  return renderer != nullptr ? static_cast<int>(renderer->framesDrawn) - 1 : -1;
+}
 
 // 1 while a map is open and its frame loop runs.
 EMSCRIPTEN_KEEPALIVE int vantry_running() { return PageSessionOpen() ? 1 : 0; }

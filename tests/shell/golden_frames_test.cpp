@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 
+#include "map/loader.h"
+#include "map/map_writer.h"
 #include "tests/support/test_support.h"
 #include "tools/common/flight.h"
 #include "tools/common/frame_writer.h"
@@ -280,6 +282,52 @@ TEST(GoldenFrames, FeatureMapFramesMatchTheFramesKeptOnEveryThreadCount) {
   CompareWithKeptFrames(flight, featureViews, otherSizes[3], threads);
   flight.classic = true;
   CompareWithKeptFrames(flight, Renamed(featureViews, "features-", "features-classic-"));
+}
+
+namespace {
+// The feature map, changed by `damage`, written with its colour files into
+// a folder of its own: the flight over it.
+template <typename Damage>
+Flight DamagedFeatureMap(const std::string& features, const std::string& name, Damage damage) {
+  LoadBSPFile(features.c_str());
+  MapData map = Map();
+  damage(map);
+  std::string dir = TemporaryFolder(name);
+  std::string from = std::filesystem::path(features).parent_path().string();
+  WriteFileBytes(dir + "/" + name + ".bsp", SerializeMap(map));
+  for (const char* colours : {"/palette.lmp", "/colormap.lmp"}) {
+    WriteFileBytes(dir + colours, ReadFileBytes(from + colours));
+  }
+  return SharedFlight(dir + "/" + name + ".bsp");
+}
+}  // namespace
+
+// Damaged feature maps draw soundly: flags with every bit set change no
+// pixel (the texture's name decides how a face is drawn), and entities that
+// name models past the map's ("*99") show nothing where the models were.
+// (Sky textures of another size and model records out of range are refused
+// when the map is loaded.)
+TEST(GoldenFrames, DamagedFeatureMapsDrawSoundly) {
+  std::string features = TestMap("features.bsp");
+  if (features.empty()) GTEST_SKIP() << "the test maps were not built";
+  Flight allFlags = DamagedFeatureMap(features, "all-flags", [](MapData& map) {
+    for (SurfaceInfo& info : map.surfaceInfos) info.flags = -1;
+  });
+  CompareWithKeptFrames(allFlags, featureViews);
+  Flight pastTheModels = DamagedFeatureMap(features, "model-99", [](MapData& map) {
+    std::string text(map.lump0Bytes.begin(), map.lump0Bytes.end());
+    int replaced = 0;
+    for (size_t at = text.find("\"*"); at != std::string::npos; at = text.find("\"*", at + 1)) {
+      size_t end = text.find('"', at + 1);
+      text.replace(at + 1, end - at - 1, "*99");
+      ++replaced;
+    }
+    EXPECT_GE(replaced, 2);
+    map.lump0Bytes.assign(text.begin(), text.end());
+  });
+  // The doorway, where only the door is more than the world: as --classic draws it.
+  CompareWithKeptFrames(pastTheModels, Renamed({featureViews[9], featureViews[10]}, "features-",
+                                               "features-classic-"));
 }
 
 // The heavy benchmark maps (bench/maps): many faces per frame, a surface
