@@ -6,9 +6,9 @@
 #               UndefinedBehaviorSanitizer), then runs each fuzzer for a minute; logs in
 #               build/test-logs, and a last line "tests: N passed, N failed"
 # make check    rebuilds incrementally and runs the tests (for development)
-# make install  builds and installs the programs, the demo map and the manual pages under
-#               PREFIX (default /usr/local)
-# make package  builds a Debian package in build/release/package/
+# make install  builds and installs the programs, the demo map, the web page and the
+#               manual pages under PREFIX (default /usr/local)
+# make package  builds a Debian package of the same in build/release/package/
 # make fuzz     runs each fuzzer for FUZZ_SECONDS (default 1800) in build/fuzz
 # make web      builds the viewer's web page in build/web/page (emscripten)
 # make serve    serves that page on 127.0.0.1 (PORT, default 8000)
@@ -52,11 +52,15 @@ check:
 	cmake --build build/dev -j $(JOBS)
 	ctest --test-dir build/dev --output-on-failure -j $(JOBS)
 
-install: deps
+# Both take the web page along (share/vantry/page), for vantry-gallery's
+# Fly links.
+install: web
+	cmake -S . -B build/release -DVANTRY_PAGE_DIR=$(CURDIR)/build/web/page >/dev/null
 	@./scripts/quiet-build build/release all
 	cmake --install build/release --prefix "$(PREFIX)"
 
-package: deps
+package: web
+	cmake -S . -B build/release -DVANTRY_PAGE_DIR=$(CURDIR)/build/web/page >/dev/null
 	@./scripts/quiet-build build/release all
 	cd build/release && cpack
 	@ls build/release/package/*.deb

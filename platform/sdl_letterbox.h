@@ -1,7 +1,7 @@
 // Where a frame goes in a window of any size: the largest rectangle of the
-// frame's proportions that fits, centred (for the classic frame 4:3, so each
-// pixel is 1.2 times as tall as wide, as on the original display). The rest
-// of the window is left black.
+// frame's proportions that fits, centred (for the classic 320 x 200 frame
+// 4:3, so each pixel is 1.2 times as tall as wide). The rest of the window
+// is left black.
 #pragma once
 
 struct ScreenRect {

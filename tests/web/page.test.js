@@ -488,14 +488,16 @@ test('dragging on the picture turns it, held arrows move only while held, and th
   assertSameFrame(await pageFrame(page), nativeFrame({ map: path.join(demoDir, 'demo.bsp'), ...demoColours(),
                                                         position, angles }), 'after the drag and the arrows');
 
-  // The readout and the address show the same view, together.
-  await page.waitForFunction(() => document.getElementById('readout').textContent.includes('angles 240,0,720'),
-                             { timeout: 20000 });
+  // The readout and the address show the same view, together. The readout
+  // follows a few times a second, so wait for it to reach the last frame.
+  const expectedReadout = `demo.bsp  position ${[px, py, pz].map((v) => v.toFixed(1)).join(',')}  angles 240,0,720`;
+  await page.waitForFunction((text) => document.getElementById('readout').textContent === text,
+                             { timeout: 20000 }, expectedReadout);
   const shown = await page.evaluate(() => ({ readout: document.getElementById('readout').textContent,
                                              hash: location.hash, search: location.search }));
   assert.equal(shown.hash, '#' + view);
   assert.equal(shown.search, '?map=demo.bsp');
-  assert.equal(shown.readout, `demo.bsp  position ${[px, py, pz].map((v) => v.toFixed(1)).join(',')}  angles 240,0,720`);
+  assert.equal(shown.readout, expectedReadout);
 
   // F2: the details under the readout.
   await page.keyboard.press('F2');
