@@ -210,22 +210,28 @@ test('each thumbnail is vantry-render\'s frame, and each Fly link opens the page
   let links = 0;
   for (const m of manifest.maps.filter((entry) => entry.valid)) {
     const colours = path.join(site, 'fly', m.colours);
+    // vantry-render's frame k of the view, its palette indices.
+    const nativeFrame = (view, k) => {
+      const out = fs.mkdtempSync(path.join(work, 'frames-'));
+      const native = run(render, ['--format', 'raw', '--out', out, '--palette', path.join(colours, 'palette.lmp'),
+                                  '--colormap', path.join(colours, 'colormap.lmp'), '--position', view.position,
+                                  '--angles', view.angles, '--frames', String(k + 1), path.join(site, m.map)]);
+      assert.equal(native.status, 0, native.output);
+      return fs.readFileSync(path.join(out, `frame-${String(k).padStart(4, '0')}.raw`));
+    };
     for (const view of m.views) {
       const png = decodePng(path.join(site, view.image));
       assert.deepEqual([png.width, png.height], [320, 200]);
-      if (view === m.views[0]) {
-        const out = fs.mkdtempSync(path.join(work, 'frames-'));
-        const native = run(render, ['--format', 'raw', '--out', out, '--palette', path.join(colours, 'palette.lmp'),
-                                    '--colormap', path.join(colours, 'colormap.lmp'), '--position', view.position,
-                                    '--angles', view.angles, path.join(site, m.map)]);
-        assert.equal(native.status, 0, native.output);
-        assert.ok(png.indices.equals(fs.readFileSync(path.join(out, 'frame-0000.raw'))), `${m.name}: thumbnail`);
-      }
+      if (view === m.views[0]) assert.ok(png.indices.equals(nativeFrame(view, 0)), `${m.name}: thumbnail`);
       const page = await openPage(browser, server.url + view.fly);
       await holdFrames(page);
       const shown = await pageFrame(page);
-      assert.ok(shown.indices.equals(png.indices), `${m.name} ${view.label} ${view.position}: the page's first frame`);
-      assert.ok(shown.rgb.equals(rgbOf(png)), `${m.name} ${view.label}: the page's colours`);
+      // The page may have drawn a few frames before it was held: where the
+      // sky, water or a texture sequence moves, frame k is not frame 0.
+      const k = await page.evaluate(() => window.vantryPage.frameNumber());
+      const expected = k === 0 ? png : { ...png, indices: nativeFrame(view, k) };
+      assert.ok(shown.indices.equals(expected.indices), `${m.name} ${view.label} ${view.position}: the page's frame ${k}`);
+      assert.ok(shown.rgb.equals(rgbOf(expected)), `${m.name} ${view.label}: the page's colours`);
       const status = await page.evaluate(() => document.getElementById('status').textContent);
       assert.equal(status, '', `${m.name} ${view.label}`);
       assert.deepEqual(page.errors, []);
