@@ -36,7 +36,7 @@ bool ParseFrameSize(std::string_view text, int32_t* width, int32_t* height) {
          ParseDimension(text.substr(x + 1), MinFrameHeight, MaxFrameHeight, height);
 }
 
-void AddFrameOptions(CommandLine* line, RenderChoice* choice, bool window) {
+void AddFrameSizeOptions(CommandLine* line, RenderChoice* choice, bool window) {
   line->options.push_back(
       {"--scale", "N",
        "frames of 320 N x 200 N pixels, N from 1 to 12, shown at 4:3 (default 1:\n"
@@ -75,6 +75,10 @@ void AddFrameOptions(CommandLine* line, RenderChoice* choice, bool window) {
          choice->frame.height = height;
          return true;
        }});
+}
+
+void AddFrameOptions(CommandLine* line, RenderChoice* choice, bool window) {
+  AddFrameSizeOptions(line, choice, window);
   line->options.push_back(
       {"--threads", "N",
        "threads that draw each frame, 1 to 256 (default: one per processor);\n"

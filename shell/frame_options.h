@@ -44,6 +44,9 @@ bool ParseFrameSize(std::string_view text, int32_t* width, int32_t* height);
 // Adds --scale, --size, --threads and --classic to line; window: --size also
 // takes "window".
 void AddFrameOptions(CommandLine* line, RenderChoice* choice, bool window);
+// The same without --threads, for a program that runs the renderer as a
+// program of its own.
+void AddFrameSizeOptions(CommandLine* line, RenderChoice* choice, bool window);
 
 // After parsing: "" when the options fit together, else the usage error.
 std::string CheckFrameOptions(const RenderChoice& choice);

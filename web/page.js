@@ -31,7 +31,7 @@
   var session = null;    // {dir, name, local}: the map on screen, kept for Start after a quit
   var sessionCount = 0;
   var rate = { since: 0, frames: 0, value: 0 };  // frames shown per second
-  var size = 'classic';  // the size choice: classic, 2, 3, 4 or fit
+  var size = 'classic';  // the size choice: classic, a scale 2 to 12, WxH or fit
   var classic = false;   // drawn as --classic draws: the world alone
   var fitted = null;     // the frame fit drew last: {width, height}
   var ErrorBanner = '************ ERROR ************';
@@ -114,10 +114,34 @@
   // A file of the page's own folder: no folder part, not hidden, no control
   // characters.
   var MapNamePattern = /^[^\/\\.\x00-\x1f\x7f][^\/\\\x00-\x1f\x7f]*\.bsp$/i;
-  var SizeChoices = ['classic', '2', '3', '4', 'fit'];
   var DrawChoices = ['default', 'classic'];
 
   // --- the frame's size ---
+
+  // An address's size as the choice takes it ('1' is 'classic'), or null:
+  // classic, fit, a scale 1 to 12, or WxH with W 64 to 7680 and H 64 to 4320.
+  function sizeChoiceOf(text) {
+    if (text === 'classic' || text === 'fit') return text;
+    var scale = /^([1-9]|1[0-2])$/.exec(text);
+    if (scale) return scale[1] === '1' ? 'classic' : scale[1];
+    var wh = /^([1-9][0-9]{1,3})x([1-9][0-9]{1,3})$/.exec(text);
+    if (!wh) return null;
+    var width = Number(wh[1]), height = Number(wh[2]);
+    return width >= 64 && width <= 7680 && height >= 64 && height <= 4320 ? text : null;
+  }
+
+  // The size choice offers the address's size when it is not one of its own.
+  function offerSize(choice) {
+    for (var i = 0; i < sizeChoice.options.length; ++i) {
+      if (sizeChoice.options[i].value === choice) return;
+    }
+    var option = document.createElement('option');
+    option.value = choice;
+    option.textContent = choice.indexOf('x') < 0
+      ? 'x' + choice + ', ' + 320 * Number(choice) + ' x ' + 200 * Number(choice)
+      : choice.replace('x', ' x ');
+    sizeChoice.insertBefore(option, sizeChoice.querySelector('option[value="fit"]'));
+  }
 
   // The frame that fits the picture's box at square pixels: its size in the
   // display's own pixels, within the limits the viewer takes.
@@ -132,6 +156,8 @@
   // the choices.
   function frameArguments() {
     var drawn = classic ? 1 : 0;
+    var wh = /^(\d+)x(\d+)$/.exec(size);
+    if (wh) return [0, Number(wh[1]), Number(wh[2]), drawn];
     if (size !== 'fit') return [size === 'classic' ? 1 : Number(size), 0, 0, drawn];
     fitted = fitSize();
     return [0, fitted.width, fitted.height, drawn];
@@ -470,11 +496,14 @@
     var query = new URLSearchParams(location.search);
     var name = query.has('map') ? query.get('map') : 'demo.bsp';
     if (query.has('size')) {
-      if (SizeChoices.indexOf(query.get('size')) < 0) {
-        show('size wants classic, 2, 3, 4 or fit, not \'' + shown(query.get('size')) + '\'', 'error');
+      var choice = sizeChoiceOf(query.get('size'));
+      if (!choice) {
+        show('size wants classic, fit, a scale from 1 to 12 or WxH (W 64 to 7680, H 64 to 4320), not \'' +
+             shown(query.get('size')) + '\'', 'error');
         return;
       }
-      size = query.get('size');
+      size = choice;
+      offerSize(size);
     }
     sizeChoice.value = size;
     if (query.has('draw')) {

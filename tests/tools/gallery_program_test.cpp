@@ -83,12 +83,13 @@ std::vector<uint8_t> PngIndices(const std::string& path) {
   return pixels;
 }
 
+// frame: vantry-render's size options, "" for the classic frame.
 std::vector<uint8_t> RenderedView(const std::string& map, const std::string& palette, const std::string& colourMap,
-                                  const GalleryView& view, const std::string& scratch) {
+                                  const GalleryView& view, const std::string& scratch, const std::string& frame = "") {
   std::string output;
   EXPECT_EQ(RunCommand(render + " --format raw --out " + scratch + " --overwrite --palette " + ShellQuote(palette) +
                            " --colormap " + ShellQuote(colourMap) + " --position " + view.position +
-                           " --angles " + view.angles + " -- " + ShellQuote(map),
+                           " --angles " + view.angles + " " + frame + " -- " + ShellQuote(map),
                        &output),
             0)
       << output;
@@ -262,6 +263,13 @@ TEST(GalleryProgram, MergedShardsEqualTheSiteDrawnAtOnce) {
   run = Gallery("--merge" + shards + " " + dir + "/shard-1 " + dir + "/twice");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_FALSE(fs::exists(dir + "/twice"));
+  // So is a shard drawn at another size.
+  ASSERT_EQ(Gallery("--shard 1/3 --scale 2 " + DemoColours() + maps + " " + dir + "/larger").status, 0);
+  run = Gallery("--merge " + dir + "/shard-2 " + dir + "/larger " + dir + "/mixed");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.output, "vantry-gallery: " + dir + "/larger was drawn at 640 x 400 (--scale 2), " + dir +
+                            "/shard-2 at 320 x 200 (the classic frame); draw every shard at one size\n");
+  EXPECT_FALSE(fs::exists(dir + "/mixed"));
 }
 
 // The gallery runs the programs beside it: a copy of it beside the real
@@ -324,6 +332,88 @@ TEST(GalleryProgram, AnInterruptedRunKeepsTheMapsFinishedAndNoHalfDrawnOne) {
   EXPECT_NE(run.output.find("4 maps, 2 drawn, 2 unchanged"), std::string::npos) << run.output;
 }
 
+// The first GIF frame's indices, and the image count.
+std::vector<uint8_t> FirstGifFrame(const std::string& path, int* images) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return {};
+  std::vector<uint8_t> indices;
+  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+    const SavedImage& first = gif->SavedImages[0];
+    indices.assign(first.RasterBits, first.RasterBits + first.ImageDesc.Width * first.ImageDesc.Height);
+    *images = gif->ImageCount;
+  }
+  DGifCloseFile(gif, &error);
+  return indices;
+}
+
+TEST(GalleryProgram, DrawsAtTheSizeGivenAndEveryMapAgainAtAnother) {
+  std::string dir = TemporaryFolder("gallery-sizes");
+  std::string maps = MakeCollection(dir);
+  std::string site = dir + "/site";
+  std::string scratch = dir + "/frames";
+  struct Size {
+    std::string options;
+    GalleryFrame frame;
+    std::string card;  // the thumbnail's size on the index
+  } sizes[] = {{"--scale 2", {2, 640, 400}, "width=\"320\" height=\"200\""},
+               {"--size 333x207", {0, 333, 207}, "width=\"320\" height=\"199\""}};
+  for (const Size& size : sizes) {
+    Outcome run = Gallery(size.options + " " + DemoColours() + maps + " " + site);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("4 maps, 4 drawn, 0 unchanged"), std::string::npos) << size.options << run.output;
+    Manifest manifest = ReadSiteManifest(site);
+    EXPECT_EQ(manifest.settings.frame, size.frame) << size.options;
+    for (const GalleryEntry& e : manifest.maps) {
+      EXPECT_EQ(e.frame, size.frame) << e.name;
+      if (!e.facts.valid) continue;
+      std::string palette = e.name == "own/room.bsp" ? maps + "/own/palette.lmp" : demoDir + "/palette.lmp";
+      std::string colourMap = e.name == "own/room.bsp" ? maps + "/own/colormap.lmp" : demoDir + "/colormap.lmp";
+      for (size_t k = 0; k < e.views.size(); ++k) {
+        std::vector<uint8_t> expected =
+            RenderedView(maps + "/" + e.name, palette, colourMap, e.views[k], scratch, size.options);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(size.frame.width) * size.frame.height);
+        EXPECT_EQ(PngIndices(site + "/" + ViewImage(e, k)), expected) << size.options << " " << e.name << " " << k;
+        if (k > 0) continue;
+        int images = 0;
+        EXPECT_EQ(FirstGifFrame(site + "/" + MapFolder(e) + "/tour.gif", &images), expected) << e.name;
+        EXPECT_EQ(images, 64);
+      }
+    }
+    // The index lays the thumbnails out at its cards' size and scales them.
+    std::string index = Text(site + "/index.html");
+    EXPECT_EQ(Count(index, "<img class=\"frame fine\" src=\"maps/"), 3u) << index;
+    EXPECT_EQ(Count(index, size.card), 3u) << size.options;
+    // Drawn again at the same size: nothing changed.
+    run = Gallery(size.options + " " + DemoColours() + maps + " " + site);
+    EXPECT_NE(run.output.find("4 maps, 0 drawn, 4 unchanged"), std::string::npos) << size.options << run.output;
+  }
+
+  // Stopped on the way back to the classic frame: the maps drawn so far are
+  // at the classic frame, the others at the size before, each page and card
+  // at its own size; the next run draws the rest.
+  std::string stopping = GalleryWithRender(dir, "odd", "kill -TERM $PPID; exit 1");
+  Outcome run = Gallery("--jobs 1 " + DemoColours() + maps + " " + site, stopping);
+  EXPECT_EQ(run.status, 1) << run.output;
+  Manifest manifest = ReadSiteManifest(site);
+  ASSERT_EQ(manifest.maps.size(), 4u);
+  EXPECT_EQ(manifest.settings.frame, GalleryFrame{});
+  std::vector<GalleryFrame> frames;
+  for (const GalleryEntry& e : manifest.maps) frames.push_back(e.frame);
+  EXPECT_EQ(frames, (std::vector<GalleryFrame>{{}, {}, sizes[1].frame, sizes[1].frame}));
+  std::string index = Text(site + "/index.html");
+  EXPECT_EQ(Count(index, "<img class=\"frame\" src=\"maps/"), 2u) << index;
+  EXPECT_EQ(Count(index, "<img class=\"frame fine\" src=\"maps/" + manifest.maps[2].id + "/view-1.png\" " +
+                             sizes[1].card),
+            1u)
+      << index;
+  EXPECT_NE(Text(site + "/" + MapFolder(manifest.maps[2]) + "/index.html").find("--size 333x207</code>"),
+            std::string::npos);
+  run = Gallery(DemoColours() + maps + " " + site);
+  EXPECT_NE(run.output.find("4 maps, 2 drawn, 2 unchanged"), std::string::npos) << run.output;
+  for (const GalleryEntry& e : ReadSiteManifest(site).maps) EXPECT_EQ(e.frame, GalleryFrame{}) << e.name;
+}
+
 TEST(GalleryProgram, UsageErrorsAndFoldersItMustNotWriteInto) {
   std::string dir = TemporaryFolder("gallery-usage");
   std::string maps = MakeCollection(dir);
@@ -343,6 +433,13 @@ TEST(GalleryProgram, UsageErrorsAndFoldersItMustNotWriteInto) {
       {"--shard 3/2 " + maps + " out", 2,
        "vantry-gallery: --shard wants K/N, whole numbers with 1 <= K <= N, not '3/2'\n"},
       {"--merge --palette p.lmp a b", 2, "vantry-gallery: --palette applies when drawing, not to --merge\n"},
+      {"--merge --size 640x400 a b", 2, "vantry-gallery: --size applies when drawing, not to --merge\n"},
+      // The sizes vantry-render takes, and its errors.
+      {"--scale 13 " + maps + " out", 2, "vantry-gallery: --scale wants a whole number from 1 to 12, not '13'\n"},
+      {"--size 1920x " + maps + " out", 2,
+       "vantry-gallery: --size wants WxH, W from 64 to 7680 and H from 64 to 4320, not '1920x'\n"},
+      {"--scale 2 --size 640x480 " + maps + " out", 2,
+       "vantry-gallery: --scale and --size both choose the frame's size; give one of them\n"},
       {DemoColours() + maps + " " + dir + "/papers", 1,
        "vantry-gallery: " + dir + "/papers holds files but no gallery.json: give an empty or new folder, "
        "or a gallery's\n"},

@@ -7,6 +7,7 @@
 #include "map/loader.h"
 #include "tests/support/test_support.h"
 #include "tools/gallery/collection.h"
+#include "tools/gallery/gallery_entry.h"
 #include "tools/gallery/html_text.h"
 #include "tools/gallery/manifest.h"
 #include "tools/gallery/map_views.h"
@@ -84,7 +85,7 @@ TEST(GalleryViews, AutomaticViewsLieInOpenSpaceEachInALeafOfItsOwn) {
 
 TEST(GalleryManifest, KeepsEveryFieldAndRefusesNamesItDidNotMake) {
   Manifest manifest;
-  manifest.settings = {"vantry-gallery 9", 320, 200, 64, "dd\\,", 20, true};
+  manifest.settings = {"vantry-gallery 9", {0, 1366, 768}, 64, "dd\\,", 20, true};
   GalleryEntry e;
   e.name = std::string("odd \"<name>\"\n\xFF\0.bsp", 17);
   e.id = MapId(e.name);
@@ -93,6 +94,7 @@ TEST(GalleryManifest, KeepsEveryFieldAndRefusesNamesItDidNotMake) {
   e.palette = {"beside the map", std::string(64, 'b')};
   e.colourMap = {"--colormap", std::string(64, 'c')};
   e.colours = "0123456789ab";
+  e.frame = {4, 1280, 800};  // kept from a run that was stopped before it drew this one again
   e.facts.valid = true;
   e.facts.title = "<b>\x01title\xC3";
   e.facts.bounds = std::vector<double>{-1.5, 0.1, 3e-7, 4, 5, 6};
@@ -126,14 +128,66 @@ TEST(GalleryManifest, KeepsEveryFieldAndRefusesNamesItDidNotMake) {
   EXPECT_EQ(read.maps[0].facts.title, e.facts.title);
   EXPECT_EQ(*read.maps[0].facts.bounds, *e.facts.bounds);
   EXPECT_EQ(read.settings, manifest.settings);
+  EXPECT_EQ(read.maps[0].frame, e.frame);
+  EXPECT_EQ(read.maps[1].frame, GalleryFrame{});
+
+  // Written before frames had sizes: the classic frame, the site kept.
+  std::string classic = json;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"{\"width\": 1366, \"height\": 768, \"scale\": null}",
+                                                                    "{\"width\": 320, \"height\": 200}"},
+                                 {"      \"frame\": {\"width\": 1280, \"height\": 800, \"scale\": 4},\n", ""}}) {
+    ASSERT_NE(classic.find(from), std::string::npos) << from;
+    classic.replace(classic.find(from), from.size(), to);
+  }
+  ASSERT_TRUE(ReadManifest(classic, &read, &error)) << error;
+  EXPECT_EQ(read.settings.frame, GalleryFrame{});
+  EXPECT_EQ(read.maps[0].frame, GalleryFrame{});
 
   // Names become folders and addresses: a record this program did not write
   // is refused.
   for (const auto& [from, to] : {std::pair<std::string, std::string>{"\"id\": \"" + e.id, "\"id\": \"../../x"},
                                  {"\"colours\": \"0123456789ab\"", "\"colours\": \"../..\""},
-                                 {"\"position\": \"1,2,3\"", "\"position\": \"1,2\""}}) {
+                                 {"\"position\": \"1,2,3\"", "\"position\": \"1,2\""},
+                                 // Frames vantry-render would not draw.
+                                 {"\"scale\": 4}", "\"scale\": 13}"},
+                                 {"\"height\": 800, \"scale\": 4", "\"height\": 801, \"scale\": 4"},
+                                 {"\"width\": 1366, \"height\": 768", "\"width\": 1366, \"height\": 4321"},
+                                 {"\"width\": 1366, \"height\": 768, \"scale\": null}", "\"width\": 640, \"height\": 400}"}}) {
     std::string changed = json;
     changed.replace(changed.find(from), from.size(), to);
     EXPECT_FALSE(ReadManifest(changed, &read, &error)) << to;
   }
+}
+
+TEST(GalleryFrames, EachSizeGoesToTheRendererTheFlyAddressAndTheCard) {
+  struct Case {
+    GalleryFrame frame;
+    std::vector<std::string> arguments;
+    std::string size;  // in the address
+    int cardWidth, cardHeight;
+  } cases[] = {
+      {{1, 320, 200}, {}, "", 320, 200},
+      {{2, 640, 400}, {"--scale", "2"}, "&size=2", 320, 200},
+      {{12, 3840, 2400}, {"--scale", "12"}, "&size=12", 320, 200},
+      {{0, 320, 200}, {"--size", "320x200"}, "&size=320x200", 320, 200},
+      {{0, 1366, 768}, {"--size", "1366x768"}, "&size=1366x768", 320, 180},
+      {{0, 333, 207}, {"--size", "333x207"}, "&size=333x207", 320, 199},
+      {{0, 64, 4320}, {"--size", "64x4320"}, "&size=64x4320", 3, 200},
+      {{0, 7680, 64}, {"--size", "7680x64"}, "&size=7680x64", 320, 3},
+  };
+  GalleryEntry e;
+  e.id = "demo-1";
+  e.colours = "0123456789ab";
+  GalleryView view{"player start", "1,2,3", "0,0,4096", true};
+  for (const Case& c : cases) {
+    e.frame = c.frame;
+    EXPECT_EQ(FrameArguments(c.frame), c.arguments) << FrameText(c.frame);
+    EXPECT_EQ(FlyAddress(e, view),
+              "fly/0123456789ab/index.html?map=demo-1.bsp" + c.size + "#position=1,2,3&angles=0,0,4096");
+    int width = 0, height = 0;
+    CardSize(c.frame, &width, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(c.cardWidth, c.cardHeight)) << FrameText(c.frame);
+  }
+  EXPECT_EQ(FrameText({1, 320, 200}), "320 x 200 (the classic frame)");
+  EXPECT_EQ(FrameText({0, 1366, 768}), "1366 x 768 (--size 1366x768)");
 }

@@ -2,7 +2,8 @@
 // the shared maps, a refused map and a map whose entity text holds markup.
 // Every map has its card, opened from disk; the refused map's card shows its
 // report; the markup shows as text; each thumbnail is vantry-render's frame
-// of its view; each Fly link opens the bundled page at that same frame.
+// of its view; each Fly link opens the bundled page at that same frame. A
+// gallery at --scale 2 and one at an odd --size: the same at that size.
 //
 // Environment (ctest sets it): VANTRY_WEB_BUILD (with page/),
 // VANTRY_HOST_BUILD (the native build: vantry-gallery and the programs it
@@ -90,6 +91,25 @@ function decodePng(file) {
     }
   }
   return { width, height, indices, palette };
+}
+
+// vantry-render's frame k of a view of a gallery's map, its palette
+// indices, with the frame options given.
+function renderedFrame(mapFile, colours, view, k = 0, options = []) {
+  const out = fs.mkdtempSync(path.join(work, 'frames-'));
+  const native = run(render, ['--format', 'raw', '--out', out, ...options, '--palette', path.join(colours, 'palette.lmp'),
+                              '--colormap', path.join(colours, 'colormap.lmp'), '--position', view.position,
+                              '--angles', view.angles, '--frames', String(k + 1), mapFile]);
+  assert.equal(native.status, 0, native.output);
+  return fs.readFileSync(path.join(out, `frame-${String(k).padStart(4, '0')}.raw`));
+}
+
+// The frame a Fly link's page must show once held: the view's picture, or,
+// when the page drew a few frames before it was held, vantry-render's frame
+// of the number it reached (the sky, water and texture sequences move).
+async function heldPageFrame(page, png, frameAt) {
+  const k = await page.evaluate(() => window.vantryPage.frameNumber());
+  return { k, expected: k === 0 ? png : { ...png, indices: frameAt(k) } };
 }
 
 function rgbOf(png) {
@@ -210,26 +230,15 @@ test('each thumbnail is vantry-render\'s frame, and each Fly link opens the page
   let links = 0;
   for (const m of manifest.maps.filter((entry) => entry.valid)) {
     const colours = path.join(site, 'fly', m.colours);
-    // vantry-render's frame k of the view, its palette indices.
-    const nativeFrame = (view, k) => {
-      const out = fs.mkdtempSync(path.join(work, 'frames-'));
-      const native = run(render, ['--format', 'raw', '--out', out, '--palette', path.join(colours, 'palette.lmp'),
-                                  '--colormap', path.join(colours, 'colormap.lmp'), '--position', view.position,
-                                  '--angles', view.angles, '--frames', String(k + 1), path.join(site, m.map)]);
-      assert.equal(native.status, 0, native.output);
-      return fs.readFileSync(path.join(out, `frame-${String(k).padStart(4, '0')}.raw`));
-    };
+    const frameAt = (view) => (k) => renderedFrame(path.join(site, m.map), colours, view, k);
     for (const view of m.views) {
       const png = decodePng(path.join(site, view.image));
       assert.deepEqual([png.width, png.height], [320, 200]);
-      if (view === m.views[0]) assert.ok(png.indices.equals(nativeFrame(view, 0)), `${m.name}: thumbnail`);
+      if (view === m.views[0]) assert.ok(png.indices.equals(frameAt(view)(0)), `${m.name}: thumbnail`);
       const page = await openPage(browser, server.url + view.fly);
       await holdFrames(page);
       const shown = await pageFrame(page);
-      // The page may have drawn a few frames before it was held: where the
-      // sky, water or a texture sequence moves, frame k is not frame 0.
-      const k = await page.evaluate(() => window.vantryPage.frameNumber());
-      const expected = k === 0 ? png : { ...png, indices: nativeFrame(view, k) };
+      const { k, expected } = await heldPageFrame(page, png, frameAt(view));
       assert.ok(shown.indices.equals(expected.indices), `${m.name} ${view.label} ${view.position}: the page's frame ${k}`);
       assert.ok(shown.rgb.equals(rgbOf(expected)), `${m.name} ${view.label}: the page's colours`);
       const status = await page.evaluate(() => document.getElementById('status').textContent);
@@ -241,3 +250,51 @@ test('each thumbnail is vantry-render\'s frame, and each Fly link opens the page
   }
   assert.ok(links >= 8, `only ${links} Fly links`);
 });
+
+test('at another size, each view is vantry-render\'s frame at that size, and each Fly link opens the page at it',
+  async () => {
+    const cases = [{ options: ['--scale', '2'], frame: { width: 640, height: 400, scale: 2 }, size: '2' },
+                   { options: ['--size', '333x207'], frame: { width: 333, height: 207, scale: null }, size: '333x207' }];
+    for (const c of cases) {
+      const sized = path.join(work, `site-${c.size}`);
+      const made = run(gallery, [...c.options, '--page', path.join(webBuild, 'page'), '--palette',
+                                 path.join(demoDir, 'palette.lmp'), '--colormap', path.join(demoDir, 'colormap.lmp'),
+                                 path.join(demoDir, 'demo.bsp'), sized]);
+      assert.equal(made.status, 0, made.output);
+      const sizedManifest = JSON.parse(fs.readFileSync(path.join(sized, 'gallery.json'), 'latin1'));
+      assert.deepEqual(sizedManifest.frame, c.frame);
+      const [m] = sizedManifest.maps;
+      assert.deepEqual(m.frame, c.frame);
+      assert.equal(m.views.length, 4);
+      // Closed even when an assertion fails: an open page would keep the
+      // server waiting on its connection.
+      const sizedServer = await serveFolders([sized]);
+      let page = null;
+      try {
+        const colours = path.join(sized, 'fly', m.colours);
+        for (const view of m.views) {
+          const png = decodePng(path.join(sized, view.image));
+          assert.deepEqual([png.width, png.height], [c.frame.width, c.frame.height]);
+          const frameAt = (k) => renderedFrame(path.join(sized, m.map), colours, view, k, c.options);
+          assert.ok(png.indices.equals(frameAt(0)), `${c.size} ${view.label}`);
+          assert.ok(view.fly.includes(`&size=${c.size}#`), view.fly);
+          page = await openPage(browser, sizedServer.url + view.fly);
+          await holdFrames(page);
+          assert.deepEqual(await page.evaluate(() => [window.vantryPage.frameSize(),
+                                                      document.getElementById('size').value]),
+                           [{ width: c.frame.width, height: c.frame.height }, c.size]);
+          const shown = await pageFrame(page);
+          const { k, expected } = await heldPageFrame(page, png, frameAt);
+          assert.ok(shown.indices.equals(expected.indices), `${c.size} ${view.label}: the page's frame ${k}`);
+          assert.ok(shown.rgb.equals(rgbOf(expected)), `${c.size} ${view.label}: the page's colours`);
+          assert.equal(await page.evaluate(() => document.getElementById('status').textContent), '');
+          assert.deepEqual(page.errors, []);
+          await page.close();
+          page = null;
+        }
+      } finally {
+        if (page) await page.close();
+        await sizedServer.close();
+      }
+    }
+  });

@@ -372,9 +372,14 @@ test('the size in the address and the size choice give vantry-render\'s frames a
     await grid.close();
   }
 
-  const bad = await openPage(browser, `${server.url}index.html?map=demo.bsp&size=5`);
-  assert.deepEqual(await status(bad), { text: 'size wants classic, 2, 3, 4 or fit, not \'5\'', kind: 'error' });
-  await bad.close();
+  // The sizes vantry-render takes, and no others.
+  for (const size of ['13', '0', '02', '10x10', '1920x', '7681x100', '640x4321', '2.5']) {
+    const bad = await openPage(browser, `${server.url}index.html?map=demo.bsp&size=${size}`);
+    assert.deepEqual(await status(bad), {
+      text: `size wants classic, fit, a scale from 1 to 12 or WxH (W 64 to 7680, H 64 to 4320), not '${size}'`,
+      kind: 'error' }, size);
+    await bad.close();
+  }
 });
 
 test('the sky and the water move with the frame number as vantry-render\'s frame k, and Classic draws '

@@ -112,6 +112,7 @@ ChildCommand CommandFor(const Drawing& d, const Task& task) {
   const GalleryView& view = m.entry.views[task.view];
   c.arguments = {d.setup->render, "--palette", m.palette, "--colormap", m.colourMap,
                  "--position", view.position, "--angles", view.angles};
+  for (const std::string& a : FrameArguments(m.entry.frame)) c.arguments.push_back(a);
   if (task.kind == Kind::Tour) {
     for (const std::string& a : {std::string("--frames"), std::to_string(TourFrames), std::string("--keys"),
                                  std::string(TourKeys), std::string("--fps"), std::to_string(TourFps),

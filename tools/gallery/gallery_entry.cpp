@@ -1,5 +1,7 @@
 #include "tools/gallery/gallery_entry.h"
 
+#include <algorithm>
+
 #include "tools/gallery/html_text.h"
 
 namespace {
@@ -24,11 +26,39 @@ std::string ViewImage(const GalleryEntry& entry, size_t view) {
 std::string SiteMapFile(const GalleryEntry& entry) { return "fly/" + entry.colours + "/" + entry.id + ".bsp"; }
 
 std::string FlyAddress(const GalleryEntry& entry, const GalleryView& view) {
-  return "fly/" + entry.colours + "/index.html?map=" + UrlPart(entry.id + ".bsp") +
+  const GalleryFrame& f = entry.frame;
+  std::string size = f.scale == 1 ? ""
+                     : f.scale > 1 ? "&size=" + std::to_string(f.scale)
+                                   : "&size=" + std::to_string(f.width) + "x" + std::to_string(f.height);
+  return "fly/" + entry.colours + "/index.html?map=" + UrlPart(entry.id + ".bsp") + size +
          "#position=" + ViewValue(view.position) + "&angles=" + ViewValue(view.angles);
 }
 
 bool SameDrawing(const GallerySettings& a, const GallerySettings& b) {
-  return a.program == b.program && a.width == b.width && a.height == b.height && a.tourFrames == b.tourFrames &&
+  return a.program == b.program && a.tourFrames == b.tourFrames &&
          a.tourKeys == b.tourKeys && a.tourFps == b.tourFps;
+}
+
+std::vector<std::string> FrameArguments(const GalleryFrame& frame) {
+  if (frame.scale == 1) return {};
+  if (frame.scale > 1) return {"--scale", std::to_string(frame.scale)};
+  return {"--size", std::to_string(frame.width) + "x" + std::to_string(frame.height)};
+}
+
+std::string FrameText(const GalleryFrame& frame) {
+  std::string size = std::to_string(frame.width) + " x " + std::to_string(frame.height);
+  std::vector<std::string> arguments = FrameArguments(frame);
+  return size + (arguments.empty() ? " (the classic frame)" : " (" + arguments[0] + " " + arguments[1] + ")");
+}
+
+void CardSize(const GalleryFrame& frame, int* width, int* height) {
+  // Wider than 320 x 200, or as wide: the card's width; else its height.
+  int64_t w = frame.width, h = frame.height;
+  if (w * 200 >= h * 320) {
+    *width = 320;
+    *height = static_cast<int>(std::max<int64_t>(1, (320 * h + w / 2) / w));
+  } else {
+    *height = 200;
+    *width = static_cast<int>(std::max<int64_t>(1, (200 * w + h / 2) / h));
+  }
 }

@@ -50,13 +50,10 @@ void CatchSignals() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
-GallerySettings Settings(bool page) {
+GallerySettings Settings(const GalleryFrame& frame, bool page) {
   GallerySettings s;
   s.program = std::string(Program) + " " + VantryVersion();
-  // The renderer's frame; a --scale, where the renderer has one, goes here
-  // and into the views' and Fly links' arguments.
-  s.width = 320;
-  s.height = 200;
+  s.frame = frame;
   s.tourFrames = TourFrames;
   s.tourKeys = TourKeys;
   s.tourFps = TourFps;
@@ -102,13 +99,13 @@ void ChooseColours(const std::string& mapPath, const GalleryOptions& options, co
 }
 
 // A map drawn before from the same bytes and colours, with the same
-// settings, whose files are all still there.
+// settings and at the same size, whose files are all still there.
 const GalleryEntry* Reusable(const Manifest& old, const GallerySettings& settings, const GalleryEntry& now,
                              const std::string& root) {
   if (!SameDrawing(old.settings, settings)) return nullptr;
   for (const GalleryEntry& e : old.maps) {
     if (e.name != now.name) continue;
-    bool same = e.sha256 == now.sha256 && e.palette.sha256 == now.palette.sha256 &&
+    bool same = e.sha256 == now.sha256 && e.frame == now.frame && e.palette.sha256 == now.palette.sha256 &&
                 e.colourMap.sha256 == now.colourMap.sha256 && e.colours == now.colours && e.problems.empty();
     return same && EntryFilesPresent(root, e) ? &e : nullptr;
   }
@@ -171,7 +168,7 @@ int DrawGallery(const GalleryOptions& options) {
   if (!OpenSite(out, &site, &old, &error)) return Refused(Program, error);
   CatchSignals();
   Manifest manifest;
-  manifest.settings = Settings(!page.empty());
+  manifest.settings = Settings(options.frame, !page.empty());
   std::map<std::string, ColourSet> sets;
   std::vector<MapToDraw> maps;
   size_t reused = 0;
@@ -180,6 +177,7 @@ int DrawGallery(const GalleryOptions& options) {
     GalleryEntry e;
     e.name = source.name;
     e.id = MapId(source.name);
+    e.frame = options.frame;
     std::vector<uint8_t> bytes;
     if (!ReadRegularFile(source.path, MaxMapBytes, &bytes, &error)) {
       if (options.shards > 0 && options.shard != 1) continue;  // unread maps go to the first shard

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/gallery/gallery_entry.h"
+
 struct GalleryOptions {
   std::vector<std::string> operands;  // MAPS... OUT_DIR, or with merge SHARD_DIR... OUT_DIR
   int jobs = 1;
+  GalleryFrame frame;              // --scale, --size; the classic frame by default
   std::string palette, colourMap;  // --palette, --colormap
   std::string page;                // --page; "" for the installed page
   long shard = 0, shards = 0;      // --shard K/N; 0: the whole collection

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/command_line.h"
+#include "shell/frame_options.h"
 #include "tools/gallery/gallery_run.h"
 
 namespace {
@@ -35,7 +36,14 @@ bool TakeShard(std::string_view value, GalleryOptions* options, std::string* err
   return true;
 }
 
-CommandLine GalleryCommandLine(GalleryOptions* options) {
+// The frame of --scale or --size, as vantry-render draws it.
+GalleryFrame ChosenGalleryFrame(const FrameChoice& choice) {
+  FrameGeometry frame = ChosenFrame(choice);
+  return {choice.kind == FrameChoice::Scale ? choice.scale : choice.kind == FrameChoice::Size ? 0 : 1, frame.width,
+          frame.height};
+}
+
+CommandLine GalleryCommandLine(GalleryOptions* options, RenderChoice* render) {
   CommandLine line{
       Program, "[options] MAPS... OUT_DIR\n  or:  vantry-gallery --merge SHARD_DIR... OUT_DIR",
       "Makes a static site of maps in OUT_DIR: index.html with a card per map (an exact\n"
@@ -45,9 +53,14 @@ CommandLine GalleryCommandLine(GalleryOptions* options) {
       "viewer's web page. MAPS are map files, or folders searched for .bsp files.\n"
       "A rerun draws again only the maps whose bytes or colour files changed.\n",
       {},
+      "--scale and --size draw every view, thumbnail and tour at that size, as\n"
+      "vantry-render does, and each Fly link opens the web page at it; the index\n"
+      "shows the thumbnails scaled to its cards. A rerun at another size draws\n"
+      "every map again.\n"
       "Colour files: a map's own palette.lmp and colormap.lmp beside it, else --palette\n"
       "and --colormap, else the installed ones. gallery.json in OUT_DIR records each\n"
-      "map's SHA-256, colour files, views and facts, for reruns and other programs.\n"
+      "map's SHA-256, colour files, frame size, views and facts, for reruns and\n"
+      "other programs.\n"
       "Exits 0 with the site written (refused maps are shown on their cards), 1 when\n"
       "it cannot be written, 2 on a usage error.\n"};
   line.options.push_back({"--jobs", "N",
@@ -61,6 +74,7 @@ CommandLine GalleryCommandLine(GalleryOptions* options) {
                             options->jobs = static_cast<int>(n);
                             return true;
                           }});
+  AddFrameSizeOptions(&line, render, false);
   line.options.push_back({"--palette", "FILE", "the palette for maps without their own palette.lmp",
                           [=](std::string_view v, std::string* e) {
                             return TakeFileName(v, "--palette", &options->palette, e);
@@ -99,9 +113,13 @@ CommandLine GalleryCommandLine(GalleryOptions* options) {
 int main(int argc, char** argv) {
   GalleryOptions options;
   options.jobs = Processors();
-  CommandLine line = GalleryCommandLine(&options);
+  RenderChoice render;
+  CommandLine line = GalleryCommandLine(&options, &render);
   int status = ParseCommandLine(line, argc, argv, &options.operands);
   if (status >= 0) return status;
+  std::string problem = CheckFrameOptions(render);
+  if (!problem.empty()) return UsageError(Program, problem);
+  options.frame = ChosenGalleryFrame(render.frame);
   if (options.operands.size() < 2) {
     return UsageError(Program, options.merge ? "--merge wants one or more shard folders and OUT_DIR (see --help)"
                                              : "wants one or more maps or folders and OUT_DIR (see --help)");
@@ -110,7 +128,9 @@ int main(int argc, char** argv) {
     for (const auto& [given, name] : {std::pair{options.shards > 0, "--shard"},
                                       {!options.palette.empty(), "--palette"},
                                       {!options.colourMap.empty(), "--colormap"},
-                                      {!options.page.empty(), "--page"}}) {
+                                      {!options.page.empty(), "--page"},
+                                      {render.scaleGiven, "--scale"},
+                                      {render.sizeGiven, "--size"}}) {
       if (given) return UsageError(Program, std::string(name) + " applies when drawing, not to --merge");
     }
     return MergeGallery(options);

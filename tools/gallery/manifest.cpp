@@ -6,6 +6,7 @@
 #include "tools/common/json_reader.h"
 #include "tools/gallery/collection.h"
 #include "tools/mapinfo/text_format.h"
+#include "view/frame_geometry.h"
 
 namespace {
 using Type = JsonValue::Type;
@@ -23,6 +24,12 @@ std::string Colour(const ColourRecord& record) {
   return "{\"from\": " + JsonString(record.from) + ", \"sha256\": " + JsonString(record.sha256) + "}";
 }
 
+// {"width": W, "height": H, "scale": N}, the scale null for --size WxH.
+std::string FrameJson(const GalleryFrame& frame) {
+  return "{\"width\": " + std::to_string(frame.width) + ", \"height\": " + std::to_string(frame.height) +
+         ", \"scale\": " + (frame.scale > 0 ? std::to_string(frame.scale) : "null") + "}";
+}
+
 std::string EntryJson(const GalleryEntry& e, const GallerySettings& settings) {
   const MapFacts& f = e.facts;
   std::string folder = MapFolder(e);
@@ -35,6 +42,7 @@ std::string EntryJson(const GalleryEntry& e, const GallerySettings& settings) {
   o += "      \"palette\": " + Colour(e.palette) + ",\n";
   o += "      \"colormap\": " + Colour(e.colourMap) + ",\n";
   o += "      \"colours\": " + JsonString(e.colours) + ",\n";
+  o += "      \"frame\": " + FrameJson(e.frame) + ",\n";
   o += "      \"valid\": " + Bool(f.valid) + ",\n";
   o += "      \"report\": " + JsonString(f.report) + ",\n";
   o += "      \"title\": " + JsonString(f.title) + ",\n";
@@ -117,6 +125,28 @@ bool Texts(const JsonValue& object, std::string_view key, std::vector<std::strin
   return true;
 }
 
+// A frame as FrameJson writes it, one that vantry-render takes. Without its
+// scale (a manifest written before frames had sizes) it is the classic frame.
+bool ReadFrame(const JsonValue* value, GalleryFrame* out) {
+  int64_t width = 0, height = 0, scale = 0;
+  if (value == nullptr || !Whole(*value, "width", &width) || !Whole(*value, "height", &height)) return false;
+  const JsonValue* scaleValue = value->Find("scale");
+  if (scaleValue == nullptr) {
+    *out = GalleryFrame{};
+    return width == out->width && height == out->height;
+  }
+  if (scaleValue->type == Type::Null) {
+    if (width < MinFrameWidth || width > MaxFrameWidth || height < MinFrameHeight || height > MaxFrameHeight) {
+      return false;
+    }
+  } else if (!Whole(*value, "scale", &scale) || scale < MinFrameScale || scale > MaxFrameScale ||
+             width != 320 * scale || height != 200 * scale) {
+    return false;
+  }
+  *out = {static_cast<int>(scale), static_cast<int>(width), static_cast<int>(height)};
+  return true;
+}
+
 bool ReadColour(const JsonValue& object, std::string_view key, ColourRecord* out) {
   const JsonValue* value = object.Find(key);
   return value != nullptr && Text(*value, "from", &out->from) && Text(*value, "sha256", &out->sha256);
@@ -155,6 +185,8 @@ bool ReadEntry(const JsonValue& item, GalleryEntry* e) {
   MapFacts& f = e->facts;
   const JsonValue* classes = item.Find("classes");
   const JsonValue* views = item.Find("views");
+  // A record without a frame was written before frames had sizes: it keeps
+  // the classic frame.
   if (!Text(item, "name", &e->name) || !Text(item, "id", &e->id) || !Whole(item, "bytes", &e->bytes) ||
       !Text(item, "sha256", &e->sha256) || !ReadColour(item, "palette", &e->palette) ||
       !ReadColour(item, "colormap", &e->colourMap) || !Text(item, "colours", &e->colours) ||
@@ -162,6 +194,7 @@ bool ReadEntry(const JsonValue& item, GalleryEntry* e) {
       !ReadBounds(item, &f.bounds) || !Whole(item, "faces", &f.faces) || !Whole(item, "leaves", &f.leaves) ||
       !Flag(item, "visibility", &f.visibility) || classes == nullptr || classes->type != Type::Array ||
       views == nullptr || views->type != Type::Array || !Present(item, "tour", &e->tour) ||
+      (item.Find("frame") != nullptr && !ReadFrame(item.Find("frame"), &e->frame)) ||
       !Present(item, "plan", &e->plan) || !Present(item, "planPng", &e->planPng) ||
       !Present(item, "facts", &e->factsFile) || !Texts(item, "problems", &e->problems) ||
       !Texts(item, "notes", &e->notes)) {
@@ -191,7 +224,7 @@ std::string ManifestJson(const Manifest& manifest) {
   const GallerySettings& s = manifest.settings;
   std::string o = "{\n";
   o += "  \"gallery\": " + JsonString(s.program) + ",\n";
-  o += "  \"frame\": {\"width\": " + std::to_string(s.width) + ", \"height\": " + std::to_string(s.height) + "},\n";
+  o += "  \"frame\": " + FrameJson(s.frame) + ",\n";
   o += "  \"tour\": {\"frames\": " + std::to_string(s.tourFrames) + ", \"keys\": " + JsonString(s.tourKeys) +
        ", \"fps\": " + std::to_string(s.tourFps) + "},\n";
   o += "  \"page\": " + Bool(s.page) + ",\n";
@@ -211,16 +244,14 @@ bool ReadManifest(std::string_view json, Manifest* manifest, std::string* error)
   const JsonValue* frame = root.Find("frame");
   const JsonValue* tour = root.Find("tour");
   const JsonValue* maps = root.Find("maps");
-  int64_t width = 0, height = 0, frames = 0, fps = 0;
-  if (!Text(root, "gallery", &s.program) || frame == nullptr || !Whole(*frame, "width", &width) ||
-      !Whole(*frame, "height", &height) || tour == nullptr || !Whole(*tour, "frames", &frames) ||
+  int64_t frames = 0, fps = 0;
+  if (!Text(root, "gallery", &s.program) || !ReadFrame(frame, &s.frame) || tour == nullptr ||
+      !Whole(*tour, "frames", &frames) ||
       !Text(*tour, "keys", &s.tourKeys) || !Whole(*tour, "fps", &fps) || !Flag(root, "page", &s.page) ||
       maps == nullptr || maps->type != Type::Array) {
     *error = "its settings are not a gallery's";
     return false;
   }
-  s.width = static_cast<int>(width);
-  s.height = static_cast<int>(height);
   s.tourFrames = static_cast<int>(frames);
   s.tourFps = static_cast<int>(fps);
   for (const JsonValue& item : maps->items) {

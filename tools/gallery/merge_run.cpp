@@ -58,8 +58,21 @@ bool ReadShards(const std::vector<std::string>& folders, const std::string& out,
       *error = "cannot merge " + folder + ": " + why;
       return false;
     }
-    if (!shards->empty() && !(shard.manifest.settings == shards->front().manifest.settings)) {
-      *error = folder + " was drawn with other settings than " + shards->front().folder +
+    const Shard* first = shards->empty() ? nullptr : &shards->front();
+    if (first != nullptr && !(shard.manifest.settings.frame == first->manifest.settings.frame)) {
+      *error = folder + " was drawn at " + FrameText(shard.manifest.settings.frame) + ", " + first->folder +
+               " at " + FrameText(first->manifest.settings.frame) + "; draw every shard at one size";
+      return false;
+    }
+    for (const GalleryEntry& e : shard.manifest.maps) {
+      if (e.frame == shard.manifest.settings.frame) continue;
+      *error = "cannot merge " + folder + ": its map " + e.name + " is drawn at " + FrameText(e.frame) +
+               ", the shard at " + FrameText(shard.manifest.settings.frame) +
+               " (a run stopped before it was done); draw the shard again";
+      return false;
+    }
+    if (first != nullptr && !(shard.manifest.settings == first->manifest.settings)) {
+      *error = folder + " was drawn with other settings than " + first->folder +
                " (another version, or with and without the web page); draw them alike";
       return false;
     }

@@ -50,15 +50,26 @@ std::string PreText(const std::string& text) {
   return out + XmlText(text.substr(from));
 }
 
+// An <img> of one of the map's frames, laid out at the card's size; a frame
+// larger than that is scaled down smoothly, not pixel by pixel.
+std::string FrameImage(const GalleryEntry& e, const std::string& src, const std::string& alt,
+                       const std::string& more) {
+  int width = 0, height = 0;
+  CardSize(e.frame, &width, &height);
+  bool larger = e.frame.width > width || e.frame.height > height;
+  return "<img class=\"frame" + std::string(larger ? " fine" : "") + "\" src=\"" + src + "\" width=\"" +
+         std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" alt=\"" + HtmlText(alt) + "\"" +
+         more + ">";
+}
+
 std::string Card(const GalleryEntry& e, const GallerySettings& s) {
   std::string page = MapFolder(e) + "/index.html";
   std::string o = "<article class=\"card" + std::string(e.facts.valid ? "" : " refused") + "\" id=\"" + e.id +
                   "\" data-name=\"" + HtmlText(e.name) + "\" data-title=\"" + HtmlText(e.facts.title) + "\">\n";
   bool picture = !e.views.empty() && e.views[0].drawn;
   if (picture) {
-    o += "<a class=\"thumb\" href=\"" + page + "\"><img class=\"frame\" src=\"" + ViewImage(e, 0) +
-         "\" width=\"" + std::to_string(s.width) + "\" height=\"" + std::to_string(s.height) + "\" alt=\"" +
-         HtmlText(e.name + ", " + e.views[0].label) + "\" loading=\"lazy\"></a>\n";
+    o += "<a class=\"thumb\" href=\"" + page + "\">" +
+         FrameImage(e, ViewImage(e, 0), e.name + ", " + e.views[0].label, " loading=\"lazy\"") + "</a>\n";
   } else {
     o += "<div class=\"thumb report\"><p>" + HtmlText(Trouble(e)) + "</p></div>\n";
   }
@@ -82,16 +93,23 @@ std::string ViewFigure(const GalleryEntry& e, const GallerySettings& s, size_t k
   const GalleryView& v = e.views[k];
   std::string o = "<figure>\n";
   if (v.drawn) {
-    o += "<img class=\"frame\" src=\"view-" + std::to_string(k + 1) + ".png\" width=\"" + std::to_string(s.width) +
-         "\" height=\"" + std::to_string(s.height) + "\" alt=\"" + HtmlText(v.label) + "\">\n";
+    o += FrameImage(e, "view-" + std::to_string(k + 1) + ".png", v.label, "") + "\n";
   } else {
     o += "<div class=\"missing\">not drawn</div>\n";
   }
   o += "<figcaption>" + HtmlText(v.label);
+  if (v.drawn) {
+    // The picture at its own size.
+    o += " &middot; <a href=\"view-" + std::to_string(k + 1) + ".png\">" + std::to_string(e.frame.width) + " x " +
+         std::to_string(e.frame.height) + "</a>";
+  }
   if (v.drawn && s.page && !e.colours.empty()) {
     o += " &middot; <a class=\"fly\" href=\"../../" + HtmlText(FlyAddress(e, v)) + "\">Fly</a>";
   }
-  o += "<br><code>--position " + HtmlText(v.position) + " --angles " + HtmlText(v.angles) + "</code></figcaption>\n";
+  std::string frame;
+  for (const std::string& a : FrameArguments(e.frame)) frame += " " + a;
+  o += "<br><code>--position " + HtmlText(v.position) + " --angles " + HtmlText(v.angles) + frame +
+       "</code></figcaption>\n";
   return o + "</figure>\n";
 }
 
@@ -154,10 +172,9 @@ std::string MapPage(const GalleryEntry& e, const GallerySettings& s, const std::
     o += "</div>\n</section>\n";
   }
   if (e.tour) {
-    o += "<section class=\"tour\">\n<h2>Tour</h2>\n<img class=\"frame\" src=\"tour.gif\" width=\"" +
-         std::to_string(s.width) + "\" height=\"" + std::to_string(s.height) + "\" alt=\"A turn on the spot at the " +
-         HtmlText(e.views[0].label) + "\">\n<p>A turn on the spot at the " + HtmlText(e.views[0].label) +
-         ".</p>\n</section>\n";
+    o += "<section class=\"tour\">\n<h2>Tour</h2>\n" +
+         FrameImage(e, "tour.gif", "A turn on the spot at the " + e.views[0].label, "") +
+         "\n<p>A turn on the spot at the " + HtmlText(e.views[0].label) + ".</p>\n</section>\n";
   }
   if (e.plan) {
     o += "<section class=\"plan\">\n<h2>Plan</h2>\n<p><a href=\"plan.svg\">plan.svg</a>";
