@@ -1,16 +1,21 @@
 // fuzz_render: the input is a map file; one that passes validation is drawn
-// by the viewer's own frame loop on the headless display, three frames from
-// each of several cameras: the start point, the middle of its vertices,
-// inside a leaf, outside the map, far away, exactly on a vertex and on a node
-// plane, each turned with non-zero angles. The first two frames are drawn
-// from the same camera and must be the same: a frame depends on the map and
-// the camera alone, never on what was drawn before. Between the second and
-// the third the keys turn, pitch, roll and move the camera. The last 12
-// bytes of the input move one more camera and choose its angles.
+// by the viewer's own frame loop on the headless display, classic and as
+// drawn by default (sky, liquids, sequences, brush models), three frames
+// from each of several cameras: the start point, the middle of its
+// vertices, inside a leaf, outside the map, far away, exactly on a vertex
+// and on a node plane, each turned with non-zero angles. The first two
+// frames are drawn from the same camera, and a frame depends on the map,
+// the camera and its frame number alone, never on what was drawn before:
+// classic, the second is the first again; by default, a fresh renderer
+// drawing the second frame's number over the first frame draws the second.
+// Between the second and the third the keys turn, pitch, roll and move the
+// camera. The last 12 bytes of the input move one more camera and choose
+// its angles.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -98,16 +103,36 @@ std::vector<CameraChoice> ChooseCameras(const MapData& map, const uint8_t* data,
 }
 
 std::vector<uint8_t> firstFrame;
+bool drawnClassic = false;
 
-// Frame 1 is drawn from frame 0's camera and must show the same; after it
-// the keys start turns of all three angles and a move forward and up; the
-// third frame is the last.
+// Frame 1 drawn by a renderer of its own over frame 0, from the same camera,
+// with a surface cache that holds one surface (which changes no frame).
+std::vector<uint8_t> DrawnAfresh(uint32_t number) {
+  RendererOptions options;
+  options.firstFrame = number;
+  options.surfaceBudget = static_cast<int64_t>(options.frame.maxSurfaceExtent) * options.frame.maxSurfaceExtent +
+                          SurfaceHeaderCharge;
+  std::unique_ptr<Renderer> fresh = CreateRenderer(Map(), ColourMap(), options);
+  ViewState view;
+  const CameraState& camera = ShownCamera();
+  SetupView(&view, fresh->frame, camera.position, camera.angles);
+  std::vector<uint8_t> pixels = firstFrame;
+  RenderFrame(fresh.get(), pixels.data(), fresh->frame.width, view);
+  return pixels;
+}
+
+// Frame 1 is drawn from frame 0's camera; after it the keys start turns of
+// all three angles and a move forward and up; the third frame is the last.
 void OnFrame(int frame) {
-  const SurfaceCache& cache = CurrentRenderer()->cache;
+  const Renderer& renderer = *CurrentRenderer();
+  const SurfaceCache& cache = renderer.cache;
   if (cache.bytesInUse > cache.budget) __builtin_trap();
   if (frame == 0) firstFrame = ShownPixels();
-  if (frame == 1 && ShownPixels() != firstFrame) __builtin_trap();
-  if (frame == 1) QueueKeys("dvqw3");
+  if (frame == 1) {
+    std::vector<uint8_t> expected = drawnClassic ? firstFrame : DrawnAfresh(renderer.framesDrawn - 1);
+    if (ShownPixels() != expected) __builtin_trap();
+    QueueKeys("dvqw3");
+  }
   if (frame == 2) QueueKeys("Q");
 }
 }  // namespace
@@ -124,15 +149,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > INT32_MAX) return -1;
   if (!fuzz_support::LoadInput(data, size)) return 0;
-  PrepareRenderer();
-  for (const CameraChoice& camera : ChooseCameras(Map(), data, size)) {
-    ResetHeadless();
-    Headless().onShow = OnFrame;
-    ViewerStart start;
-    for (int k = 0; k < 3; ++k) start.position[k] = camera.position[k];
-    start.angles = camera.angles;
-    RunViewer(start);
-    if (Headless().framesShown != 3) __builtin_trap();
+  const std::vector<CameraChoice> cameras = ChooseCameras(Map(), data, size);
+  for (bool classic : {true, false}) {
+    RenderChoice choice{{}, 1};
+    choice.classic = classic;
+    drawnClassic = classic;
+    PrepareRenderer(choice);
+    for (const CameraChoice& camera : cameras) {
+      ResetHeadless();
+      Headless().onShow = OnFrame;
+      ViewerStart start;
+      for (int k = 0; k < 3; ++k) start.position[k] = camera.position[k];
+      start.angles = camera.angles;
+      RunViewer(start);
+      if (Headless().framesShown != 3) __builtin_trap();
+    }
   }
   return 0;
 }

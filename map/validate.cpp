@@ -1,6 +1,7 @@
 #include "map/validate.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,31 +99,8 @@ void CheckTexture(const MapData& map, int32_t index, int32_t surfaceInfo) {
   if (index < 0 || index >= count) {
     FatalError("LoadBSPFile: surface info %d refers to texture %d of %d", surfaceInfo, index, count);
   }
-  if (static_cast<int64_t>(4) + 4 * static_cast<int64_t>(count) > map.textureDataSize) {
-    FatalError("LoadBSPFile: the texture directory (%d entries) runs past the texture lump (%d bytes)",
-               count, map.textureDataSize);
-  }
-  int32_t offset = TextureOffset(map, index);
-  if (offset < 0 || static_cast<int64_t>(offset) + MipTextureHeadSize > map.textureDataSize) {
-    FatalError("LoadBSPFile: texture %d at offset %d lies outside the texture lump (%d bytes)", index,
-               offset, map.textureDataSize);
-  }
-  MipTextureHead head = ReadMipTextureHead(map, index);
-  if (head.width < 8 || head.height < 8) {
-    FatalError("LoadBSPFile: texture %d is %u x %u texels; level 3 would be empty", index, head.width,
-               head.height);
-  }
-  int64_t room = map.textureDataSize - static_cast<int64_t>(offset);
-  if (head.width > room || head.height > room) {
-    FatalError("LoadBSPFile: texture %d (%u x %u) does not fit the texture lump", index, head.width,
-               head.height);
-  }
-  for (int level = 0; level < 4; ++level) {
-    int64_t bytes = static_cast<int64_t>(head.width >> level) * (head.height >> level);
-    if (static_cast<int64_t>(head.levelOffsets[level]) + bytes > room) {
-      FatalError("LoadBSPFile: level %d of texture %d runs past the texture lump", level, index);
-    }
-  }
+  std::string fault = TextureFault(map, index);
+  if (!fault.empty()) FatalError("LoadBSPFile: %s", fault.c_str());
 }
 
 void CheckSurfaceInfo(const MapData& map, int32_t index, std::vector<uint8_t>& checked) {
@@ -316,6 +294,43 @@ void CheckSkyTextures(const MapData& map) {
   }
 }
 }  // namespace
+
+std::string TextureFault(const MapData& map, int32_t index) {
+  int32_t count = map.textureDataSize >= 4 ? TextureCount(map) : 0;
+  if (index < 0 || index >= count) return "texture " + std::to_string(index) + " of " + std::to_string(count);
+  char text[160];
+  if (static_cast<int64_t>(4) + 4 * static_cast<int64_t>(count) > map.textureDataSize) {
+    std::snprintf(text, sizeof text, "the texture directory (%d entries) runs past the texture lump (%d bytes)",
+                  count, map.textureDataSize);
+    return text;
+  }
+  int32_t offset = TextureOffset(map, index);
+  if (offset < 0 || static_cast<int64_t>(offset) + MipTextureHeadSize > map.textureDataSize) {
+    std::snprintf(text, sizeof text, "texture %d at offset %d lies outside the texture lump (%d bytes)", index,
+                  offset, map.textureDataSize);
+    return text;
+  }
+  MipTextureHead head = ReadMipTextureHead(map, index);
+  if (head.width < 8 || head.height < 8) {
+    std::snprintf(text, sizeof text, "texture %d is %u x %u texels; level 3 would be empty", index, head.width,
+                  head.height);
+    return text;
+  }
+  int64_t room = map.textureDataSize - static_cast<int64_t>(offset);
+  if (head.width > room || head.height > room) {
+    std::snprintf(text, sizeof text, "texture %d (%u x %u) does not fit the texture lump", index, head.width,
+                  head.height);
+    return text;
+  }
+  for (int level = 0; level < 4; ++level) {
+    int64_t bytes = static_cast<int64_t>(head.width >> level) * (head.height >> level);
+    if (static_cast<int64_t>(head.levelOffsets[level]) + bytes > room) {
+      std::snprintf(text, sizeof text, "level %d of texture %d runs past the texture lump", level, index);
+      return text;
+    }
+  }
+  return "";
+}
 
 void ValidateMapData() {
   const MapData& map = Map();

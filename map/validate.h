@@ -8,7 +8,17 @@
 // line that names the record and what is wrong.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "map/map_data.h"
+
 void ValidateMapData();
+
+// "" when texture `index` of the directory can be drawn (its directory
+// entry, its head and its four levels inside the texture lump, at least 8 x
+// 8 texels), else what is wrong with it, as the loader reports it.
+std::string TextureFault(const MapData& map, int32_t index);
 
 // The deepest node path from the root, counted in nodes (0 for a root leaf).
 // The loader refuses trees deeper than MaxTreeDepth.

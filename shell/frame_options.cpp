@@ -92,6 +92,15 @@ void AddFrameOptions(CommandLine* line, RenderChoice* choice, bool window) {
          choice->threads = static_cast<int32_t>(n);
          return true;
        }});
+  line->options.push_back(
+      {"--classic", nullptr,
+       "draw exactly the classic frames: sky and liquids black, no moving\n"
+       "textures, no brush models (doors, walls); the same as the default on\n"
+       "maps without them",
+       [=](std::string_view, std::string*) {
+         choice->classic = true;
+         return true;
+       }});
 }
 
 std::string CheckFrameOptions(const RenderChoice& choice) {

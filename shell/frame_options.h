@@ -1,7 +1,9 @@
-// The options that choose the frame's size and how many threads draw it,
-// shared by vantry and the headless tools: --scale N (1..12: 320 N x 200 N,
-// shown at 4:3), --size WxH (square pixels; the window also takes --size
-// window, a frame that follows its drawable size) and --threads N.
+// The options that choose the frame's size, how many threads draw it and
+// how, shared by vantry and the headless tools: --scale N (1..12: 320 N x
+// 200 N, shown at 4:3), --size WxH (square pixels; the window also takes
+// --size window, a frame that follows its drawable size), --threads N and
+// --classic (the world alone, as the classic renderer draws it: black sky
+// and liquids, no moving textures, no brush models).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@ struct FrameChoice {
 struct RenderChoice {
   FrameChoice frame;
   int32_t threads = 0;  // 0: the processor count
+  bool classic = false;
   bool scaleGiven = false;
   bool sizeGiven = false;
 };
@@ -38,7 +41,8 @@ int32_t ChosenThreads(const RenderChoice& choice);
 // "WxH" with both within the size limits into *width and *height.
 bool ParseFrameSize(std::string_view text, int32_t* width, int32_t* height);
 
-// Adds --scale, --size and --threads to line; window: --size also takes "window".
+// Adds --scale, --size, --threads and --classic to line; window: --size also
+// takes "window".
 void AddFrameOptions(CommandLine* line, RenderChoice* choice, bool window);
 // The same without --threads, for a program that runs the renderer as a
 // program of its own.

@@ -110,6 +110,7 @@ PageOutcome OpenPageMap(const PageMapRequest& request, std::string* message) {
     RenderChoice choice;
     choice.frame = request.frame;
     choice.threads = 1;
+    choice.classic = request.classic;
     PrepareRenderer(choice);
     BeginViewer(start);
   } catch (const PageFatal&) {
@@ -149,7 +150,7 @@ PageOutcome RunPageFrame(std::string* message) {
 
 bool PageSessionOpen() { return sessionOpen; }
 
-PageOutcome ResizePageFrame(const FrameChoice& frame, std::string* message) {
+PageOutcome ResizePageFrame(const FrameChoice& frame, bool classic, std::string* message) {
   message->clear();
   if (!sessionOpen) {
     *message = "no map is open";
@@ -158,6 +159,7 @@ PageOutcome ResizePageFrame(const FrameChoice& frame, std::string* message) {
   RenderChoice choice;
   choice.frame = frame;
   choice.threads = 1;
+  choice.classic = classic;
   ChangeFrame(choice);
   return PageOutcome::Done;
 }

@@ -20,6 +20,7 @@ struct PageMapRequest {
   const char* mapName = "";  // named in the camera readout
   std::string_view view;     // "position=X,Y,Z&angles=P,R,Y" (either part optional), or ""
   FrameChoice frame;         // the frame's size; a page draws with one thread
+  bool classic = false;      // draw as --classic does
   // With no view given: when the default start lies in solid space or
   // outside the map, start at the map's player start instead (a map the
   // user opened, whose first picture would otherwise be black).
@@ -45,9 +46,10 @@ PageOutcome RunPageFrame(std::string* message = nullptr);
 
 bool PageSessionOpen();
 
-// Draws the running session's frames at another size from the next frame
-// on; the camera and its speeds stay. Invalid when no map is open.
-PageOutcome ResizePageFrame(const FrameChoice& frame, std::string* message);
+// Draws the running session's frames at another size, or classic or not
+// (as --classic), from the next frame on; the camera and its speeds stay,
+// and the frame numbers go on. Invalid when no map is open.
+PageOutcome ResizePageFrame(const FrameChoice& frame, bool classic, std::string* message);
 
 // Moves the running camera to the map's player start, as --start starts
 // it; the speeds are kept. Invalid, with the reason in *message, when there

@@ -80,13 +80,15 @@ ShownFrame PresentedFrame() {
 }
 
 namespace {
-// The renderer for the choice, and a back buffer for its frame.
-void MakeRenderer(const RenderChoice& choice) {
+// The renderer for the choice, its first frame numbered firstFrame.
+void MakeRenderer(const RenderChoice& choice, uint32_t firstFrame) {
   int32_t width = 0, height = 0;
   if (choice.frame.kind == FrameChoice::Window) DrawableSize(&width, &height);
   RendererOptions options;
   options.frame = ChosenFrame(choice.frame, width, height);
   options.threads = ChosenThreads(choice);
+  options.classic = choice.classic;
+  options.firstFrame = firstFrame;
   renderer.reset();  // its memory and threads go before the next one's come
   renderer = CreateRenderer(Map(), ColourMap(), options);
   rendererChoice = choice;
@@ -111,10 +113,11 @@ void SizeBackBuffer() {
 }
 }  // namespace
 
-void PrepareRenderer(const RenderChoice& choice) { MakeRenderer(choice); }
+void PrepareRenderer(const RenderChoice& choice) { MakeRenderer(choice, 0); }
 
 void ChangeFrame(const RenderChoice& choice) {
-  MakeRenderer(choice);
+  // The frame numbers go on: what moves with them does not start again.
+  MakeRenderer(choice, renderer != nullptr ? renderer->framesDrawn : 0);
   SizeBackBuffer();
 }
 

@@ -33,8 +33,9 @@ void PrepareRenderer(const RenderChoice& choice = RenderChoice{{}, 1});
 // The renderer of the loaded map (null before PrepareRenderer).
 Renderer* CurrentRenderer();
 
-// Makes the renderer again for another frame (and the running loop's back
-// buffer, cleared); the camera and its speeds stay.
+// Makes the renderer again for another frame or way of drawing (and the
+// running loop's back buffer, cleared); the camera and its speeds stay, and
+// the frame numbers go on.
 void ChangeFrame(const RenderChoice& choice);
 
 // Runs frames until Escape or capital Q is read: BeginViewer, then

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "common/fixed.h"
+#include "texture/ripple.h"
 #include "texture/span_runs.h"
 
 namespace {
@@ -11,7 +12,8 @@ RunSource MakeRunSource(const SpanSource& source) {
 #if defined(__SSE2__)
           , MakeLitLanes(source.width, source.height)
 #endif
-  };
+          , source.kind == SpanSourceKind::Liquid ? RippleTable() : nullptr, source.motion[0],
+          source.motion[1]};
 }
 
 // The steps of each span's last run, all worked out together, many to a
@@ -72,6 +74,8 @@ void FillShortSpans(const SpanTarget& target, const SpanScratch& s, int32_t coun
   do {                                                                          \
     if ((source).kind == SpanSourceKind::TextureLevel) {                        \
       call(TextureRun);                                                         \
+    } else if ((source).kind == SpanSourceKind::Liquid) {                       \
+      call(LiquidRun);                                                          \
     } else if (static_cast<int64_t>((source).width) * (source).height > 65536) { \
       call(LitRun<true>);                                                       \
     } else {                                                                    \
@@ -135,6 +139,8 @@ void DrawSpanRun(const SpanSource& source, int32_t count, uint8_t* destination, 
   RunSource run = MakeRunSource(source);
   if (source.kind == SpanSourceKind::TextureLevel) {
     TextureRun(count, destination, run, u, v, uStep, vStep);
+  } else if (source.kind == SpanSourceKind::Liquid) {
+    LiquidRun(count, destination, run, u, v, uStep, vStep);
   } else if (static_cast<int64_t>(source.width) * source.height > 65536) {
     LitRun<true>(count, destination, run, u, v, uStep, vStep);
   } else {

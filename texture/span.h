@@ -2,7 +2,9 @@
 // exactly (one division) at a span's first pixel, after every 16 pixels and
 // at its last pixel, and stepped linearly in 16.16 in between. Texels come
 // from the span source: a lit surface from the cache, read with its edges
-// extended, or a texture's own mip level, read with wrap-around masks.
+// extended, a texture's own mip level, read with wrap-around masks, or a
+// liquid's level, read with wrap-around and a ripple. Sky spans have a
+// drawing of their own (texture/sky.h).
 //
 // Everything a call reads and writes is passed to it (target, source,
 // gradients, working storage), so separate threads can draw separate rows
@@ -25,6 +27,8 @@ struct TextureView {
 enum class SpanSourceKind : uint8_t {
   LitSurface,    // a lit surface: rows and columns outside it read its edges
   TextureLevel,  // a texture's own mip level, unlit: rows and columns wrap
+  Liquid,        // a liquid's level, as shown: rows and columns wrap, with a ripple
+  Sky,           // a SkyTexture (texture/sky.h), drawn by DrawSkySpans
 };
 
 struct SpanSource {
@@ -32,10 +36,13 @@ struct SpanSource {
   const uint8_t* texels;
   int32_t width;
   int32_t height;
+  // Liquid: the ripple's phase (0..255) and the mip level; sky: the near
+  // and the far layer's drift (texture/sky.h). Unused otherwise.
+  int32_t motion[2] = {0, 0};
 };
 
 inline SpanSource MakeSpanSource(SpanSourceKind kind, const TextureView& view) {
-  return {kind, view.texels, view.width, view.height};
+  return {kind, view.texels, view.width, view.height, {0, 0}};
 }
 
 // Where spans are written: row r of the frame starts at pixels + r x pitch.

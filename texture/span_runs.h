@@ -59,7 +59,8 @@ template <int Registers>
                         : t[static_cast<uint16_t>(_mm_extract_epi16(offsets[(i) >> 2], 2 * ((i) & 3)))]
 #endif
 
-// What a run reads: the span source and the masks of a texture's level.
+// What a run reads: the span source and the masks of a texture's level;
+// for a liquid also the ripple's table, phase and mip level.
 struct RunSource {
   const uint8_t* texels;
   int32_t width;
@@ -69,6 +70,9 @@ struct RunSource {
 #if defined(__SSE2__)
   LitLanes lit;
 #endif
+  const int32_t* ripple;
+  int32_t ripplePhase;
+  int32_t level;
 };
 
 // A run on a lit surface. Its texels are read without wrapping; a row or
@@ -157,6 +161,24 @@ inline void TextureRun(int32_t count, uint8_t* destination, const RunSource& s, 
                        int32_t v, int32_t uStep, int32_t vStep) {
   for (int32_t i = 0; i < count; ++i) {
     destination[i] = s.texels[((v >> 16) & s.vMask) * s.width + ((u >> 16) & s.uMask)];
+    u = WrapAdd(u, uStep);
+    v = WrapAdd(v, vStep);
+  }
+}
+
+// A run on a liquid's level: each coordinate is moved by the ripple, a sine
+// of the other coordinate's texel (two steps of the table per level-0
+// texel) and of the phase, 4 level-0 texels at most either way; then column
+// and row wrap with the masks.
+inline void LiquidRun(int32_t count, uint8_t* destination, const RunSource& s, int32_t u,
+                      int32_t v, int32_t uStep, int32_t vStep) {
+  const int32_t perTexel = 2 << s.level;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t du = s.ripple[((v >> 16) * perTexel + s.ripplePhase) & 255] >> s.level;
+    int32_t dv = s.ripple[((u >> 16) * perTexel + s.ripplePhase) & 255] >> s.level;
+    int32_t column = (WrapAdd(u, du) >> 16) & s.uMask;
+    int32_t row = (WrapAdd(v, dv) >> 16) & s.vMask;
+    destination[i] = s.texels[row * s.width + column];
     u = WrapAdd(u, uStep);
     v = WrapAdd(v, vStep);
   }

@@ -113,12 +113,13 @@ FaceSurface GetSurface(SurfaceCache* cache, const MapData& map, const uint8_t* c
   int32_t slot = cache->faceSlots[face];
   if (slot >= 0) {
     CacheEntry& entry = cache->entries[slot];
-    if (entry.mipLevel == mip) {
+    if (entry.mipLevel == mip && entry.texture == textureIndex) {
       entry.usedInFrame = cache->frame;
       ++cache->counters.hits;
       return {entry.block->header, true, entry.uOrigin, entry.vOrigin};
     }
-    // The face's surface is at another level: keep it charged until evicted.
+    // The face's surface is at another level or of another frame of its
+    // sequence: keep it charged until evicted.
     entry.inUse = 0;
     cache->faceSlots[face] = -1;
   }
@@ -146,6 +147,7 @@ FaceSurface GetSurface(SurfaceCache* cache, const MapData& map, const uint8_t* c
   entry.block->header = view;
   entry.face = face;
   entry.mipLevel = mip;
+  entry.texture = textureIndex;
   entry.inUse = 1;
   entry.uOrigin = static_cast<float>(extents.uMin);
   entry.vOrigin = static_cast<float>(extents.vMin);

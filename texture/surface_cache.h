@@ -56,6 +56,7 @@ inline constexpr size_t SurfaceArenaBytes(int64_t budget, int32_t maxExtent) {
 struct CacheEntry {
   int32_t face;
   int32_t mipLevel;
+  int32_t texture;  // the texture it was built from (a face of a sequence shows several)
   int32_t inUse;  // faceSlots[face] points here
   uint32_t usedInFrame;  // the last frame that fetched it
   SurfaceBlock* block;
@@ -108,8 +109,8 @@ struct FaceSurface {
   float vOrigin;
 };
 
-// Finds the face's surface at level mip, building it on a miss, and marks
-// it used by the cache's current frame.
+// Finds the face's surface at level mip of texture textureIndex, building
+// it on a miss, and marks it used by the cache's current frame.
 FaceSurface GetSurface(SurfaceCache* cache, const MapData& map, const uint8_t* colourMap, int32_t face,
                        int32_t textureIndex, int32_t mip);
 

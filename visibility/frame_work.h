@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "texture/depth.h"
 #include "texture/gradients.h"
 #include "texture/span.h"
 #include "view/frame_geometry.h"
@@ -21,10 +22,22 @@
 #include "visibility/band_pool.h"
 #include "visibility/frame_view.h"
 
+// What a face does with the frame's depth (texture/depth.h): nothing (the
+// frame keeps none), write it (the world's faces), or be drawn only where it
+// is at least as near and write it there (a brush model's).
+enum class DepthUse : uint8_t { None, Write, Test };
+
+struct FaceDepth {
+  DepthPlane plane;
+  DepthUse use = DepthUse::None;
+};
+
 // One face's part of a frame: where its spans are and what they read.
+// gradients are a sky face's directions (texture/sky.h).
 struct FaceWork {
   Gradients gradients;
   SpanSource source;
+  FaceDepth depth;
   int32_t firstEdge;  // its edges in FrameWork::edges
   int32_t edgeCount;
   PolygonRows rows;
@@ -36,6 +49,7 @@ struct BandScratch {
   EdgeTable edges;
   std::vector<SpanRow> spans;
   SpanScratch points;
+  std::vector<uint8_t> saved;  // the pixels under a brush model's spans, while they are tested
   int64_t pixels = 0;
   uint64_t scanTicks = 0;  // stage clock ticks in scan conversion, when timed
   uint64_t spanTicks = 0;  // in scan conversion and span filling
@@ -50,6 +64,7 @@ struct FrameWork {
   std::vector<int32_t> bandOrder;           // the bands, dearest first, as they are handed out
   std::vector<int64_t> bandCosts;
   bool clearPending = false;                // bands still to be cleared to 0 before drawing
+  bool depthClearPending = false;           // and their depth
   std::vector<BandScratch> scratch;         // per thread; [0] the submitting thread's
   BandPool* pool = nullptr;                 // null: one thread, faces filled as submitted
 };
@@ -65,12 +80,19 @@ void PrepareFrameWork(FrameWork* work, const FrameGeometry& frame, BandPool* poo
 void BeginFrameWork(FrameWork* work, const FrameView& frame, bool clear);
 
 // Adds a face whose polygon's n screen vertices are in list, drawn from
-// source with gradients: filled at once with one thread, recorded otherwise.
+// source with gradients and using the frame's depth as `depth` says:
+// filled at once with one thread, recorded otherwise.
 void SubmitFace(FrameWork* work, const FrameView& frame, const Gradients& gradients,
-                const SpanSource& source, int32_t n, ViewVertex* const* list);
+                const SpanSource& source, const FaceDepth& depth, int32_t n, ViewVertex* const* list);
 
 // Fills everything recorded so far (and the pending clear), then forgets it.
 void FlushFrameWork(FrameWork* work, const FrameView& frame);
+
+// Calls job(context, first, end, scratch) for row ranges that together
+// cover the frame once, the bands' on their threads; after the frame's
+// faces are filled (FlushFrameWork).
+using RowsJob = void (*)(void* context, int32_t first, int32_t end, BandScratch* scratch);
+void RunOverRows(FrameWork* work, const FrameView& frame, RowsJob job, void* context);
 
 // Fills the face over rows first .. end - 1 with a thread's storage; returns
 // the pixels written.

@@ -3,11 +3,20 @@
 // state, the surface cache, the recorded work of the frame under way and the
 // threads that fill it. RenderFrame draws one frame into a target: frustum,
 // visible leaves, culling, then a walk of the marked nodes far side first,
-// so that near faces overwrite far ones (there is no depth buffer).
+// so that near faces overwrite far ones.
+//
+// On a map with extras (visibility/map_extras.h) and unless the renderer is
+// classic, sky and liquid faces and texture sequences are drawn as they
+// are meant to look at the frame's number, and after the world each brush
+// model an entity shows, in its own tree's order, tested pixel by pixel
+// against the depth the world's faces wrote (there is a depth buffer only
+// then). With the camera in a liquid, the frame's rows sway. The classic
+// renderer, and every map without extras, draws the world alone.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "map/map_data.h"
 #include "texture/surface_cache.h"
@@ -19,11 +28,14 @@
 #include "visibility/frame_sets.h"
 #include "visibility/frame_view.h"
 #include "visibility/frame_work.h"
+#include "visibility/map_extras.h"
 
 struct RendererOptions {
   FrameGeometry frame = ClassicFrame();
   int32_t threads = 1;       // 1: the frame is drawn by the calling thread alone
   int64_t surfaceBudget = 0;  // 0: SurfaceBudgetFor(frame)
+  bool classic = false;       // the world alone, every face lit, nothing moving
+  uint32_t firstFrame = 0;    // the number of the first frame drawn
 };
 
 // The surface cache's byte budget for frames of this geometry: 16 MB for the
@@ -44,9 +56,13 @@ struct Renderer {
   FrameWork work;
   std::unique_ptr<BandPool> pool;  // none with one thread
   DrawFaceFunction drawFace = DrawFace;
-  uint32_t framesDrawn = 0;
+  uint32_t framesDrawn = 0;            // frames drawn, from the first frame's number
   const FrameView* current = nullptr;  // the frame under way
   int64_t pixelsWritten = 0;           // since the renderer was made
+  bool classic = false;
+  std::unique_ptr<MapExtras> extras;  // none when classic or when the map has none
+  std::vector<float> depth;           // the frame's 1/z, when brush models are drawn
+  DepthUse depthUse = DepthUse::None;  // what the faces drawn now do with it
 };
 
 // A renderer for the map (and colour map), both of which must outlive it.
@@ -68,3 +84,7 @@ void DrawNode(Renderer* renderer, const FrameView& frame, int32_t child);
 // Draws the node's marked faces whose side is `side` and clears the marks of
 // all its marked faces.
 void DrawNodeFaces(Renderer* renderer, const FrameView& frame, int32_t node, int32_t side);
+
+// Draws the brush models the map's entities show, each of them that may be
+// in view: in the frustum, and touching a potentially visible leaf.
+void DrawBrushModels(Renderer* renderer, const FrameView& frame);

@@ -1,7 +1,8 @@
-// The page around the viewer: opens the demo map (or the map, size and view
-// the address names), maps the user opens or drops, the Start and Save
-// picture buttons, the size choice, the camera readout and its details, and
-// the address that follows the camera and the size. The viewer itself, its display, its keys, held keys
+// The page around the viewer: opens the demo map (or the map, size, way of
+// drawing and view the address names), maps the user opens or drops, the
+// Start and Save picture buttons, the size choice, the classic choice, the
+// camera readout and its details, and the address that follows the camera,
+// the size and the way of drawing. The viewer itself, its display, its keys, held keys
 // and drags are the module's (vantry.js, vantry.wasm). A fault in
 // the module (a trap, an exception) ends the map on screen with a one-line
 // report; the next map opens in a fresh module.
@@ -16,6 +17,7 @@
   var startButton = document.getElementById('start');
   var saveButton = document.getElementById('save');
   var sizeChoice = document.getElementById('size');
+  var classicBox = document.getElementById('classic');
   var screenBox = document.getElementById('screen');
   var detailsBox = document.getElementById('details');
   var detailsLine = document.getElementById('details-line');
@@ -30,6 +32,7 @@
   var sessionCount = 0;
   var rate = { since: 0, frames: 0, value: 0 };  // frames shown per second
   var size = 'classic';  // the size choice: classic, a scale 2 to 12, WxH or fit
+  var classic = false;   // drawn as --classic draws: the world alone
   var fitted = null;     // the frame fit drew last: {width, height}
   var ErrorBanner = '************ ERROR ************';
   var Faulted = -1;      // what call() gives when the module faulted
@@ -106,11 +109,12 @@
     context.fillRect(0, 0, canvas.width, canvas.height);
   }
 
-  // --- the address: ?map=NAME.bsp&size=SIZE#position=X,Y,Z&angles=P,R,Y ---
+  // --- the address: ?map=NAME.bsp&size=SIZE&draw=classic#position=X,Y,Z&angles=P,R,Y ---
 
   // A file of the page's own folder: no folder part, not hidden, no control
   // characters.
   var MapNamePattern = /^[^\/\\.\x00-\x1f\x7f][^\/\\\x00-\x1f\x7f]*\.bsp$/i;
+  var DrawChoices = ['default', 'classic'];
 
   // --- the frame's size ---
 
@@ -148,18 +152,20 @@
              height: clamp(screenBox.clientHeight * ratio, 64, 4320) };
   }
 
-  // vantry_open's and vantry_resize's scale, width and height for the choice.
+  // vantry_open's and vantry_resize's scale, width, height and classic for
+  // the choices.
   function frameArguments() {
+    var drawn = classic ? 1 : 0;
     var wh = /^(\d+)x(\d+)$/.exec(size);
-    if (wh) return [0, Number(wh[1]), Number(wh[2])];
-    if (size !== 'fit') return [size === 'classic' ? 1 : Number(size), 0, 0];
+    if (wh) return [0, Number(wh[1]), Number(wh[2]), drawn];
+    if (size !== 'fit') return [size === 'classic' ? 1 : Number(size), 0, 0, drawn];
     fitted = fitSize();
-    return [0, fitted.width, fitted.height];
+    return [0, fitted.width, fitted.height, drawn];
   }
 
   function resizeFrame() {
     if (!session || !viewerRunning()) return;
-    var outcome = call('vantry_resize', ['number', 'number', 'number'], frameArguments());
+    var outcome = call('vantry_resize', ['number', 'number', 'number', 'number'], frameArguments());
     if (outcome !== 0 && outcome !== Faulted) show(callText('vantry_message'), 'error');
   }
 
@@ -180,7 +186,8 @@
   function writeAddress() {
     if (!session || !viewerRunning()) return;
     var address = session.local ? '' : '?map=' + encodeURIComponent(session.name) +
-                  (size === 'classic' ? '' : '&size=' + size) + '#' + callText('vantry_view');
+                  (size === 'classic' ? '' : '&size=' + size) + (classic ? '&draw=classic' : '') + '#' +
+                  callText('vantry_view');
     // Replaced, not pushed: flying must not fill the history.
     if (location.search + location.hash !== address) history.replaceState(null, '', address || location.pathname);
   }
@@ -299,7 +306,7 @@
     var previous = session;
     session = next;  // the map a fault would end
     var outcome = call('vantry_open', ['string', 'string', 'string', 'string', 'string', 'number', 'number',
-                                       'number', 'number'],
+                                       'number', 'number', 'number'],
                        [next.name, 'palette.lmp', 'colormap.lmp', next.name, view, next.local ? 1 : 0]
                          .concat(frameArguments()));
     if (outcome === Faulted) return outcome;
@@ -424,6 +431,13 @@
     focusView();
   });
 
+  classicBox.addEventListener('change', function () {
+    classic = classicBox.checked;
+    if (module) resizeFrame();
+    if (module) writeAddress();
+    focusView();
+  });
+
   // A frame that fits the page follows the page's size.
   var resizeTimer = 0;
   window.addEventListener('resize', function () {
@@ -492,6 +506,14 @@
       offerSize(size);
     }
     sizeChoice.value = size;
+    if (query.has('draw')) {
+      if (DrawChoices.indexOf(query.get('draw')) < 0) {
+        show('draw wants default or classic, not \'' + shown(query.get('draw')) + '\'', 'error');
+        return;
+      }
+      classic = query.get('draw') === 'classic';
+    }
+    classicBox.checked = classic;
     var view;
     try {
       view = decodeURIComponent(location.hash.replace(/^#/, ''));
@@ -576,6 +598,8 @@
         return frame ? { width: frame.width, height: frame.height } : null;
       },
       view: function () { return callText('vantry_view'); },
+      // The number of the frame drawn last (0 for a map's first).
+      frameNumber: function () { return call('vantry_frame_number'); },
       mapName: function () { return session ? session.name : ''; },
       picture: function () {
         var picture = makePicture();

@@ -9,12 +9,12 @@
 #include "platform/web_display.h"
 #include "shell/display.h"
 #include "shell/page_session.h"
+#include "shell/viewer.h"
+#include "visibility/render_frame.h"
 
 #ifdef VANTRY_PAGE_FAULTS
 #include <cstdint>
 #include <new>
-
-#include "visibility/render_frame.h"
 #endif
 
 namespace {
@@ -85,12 +85,13 @@ EMSCRIPTEN_KEEPALIVE void vantry_fault_in_next_face(int kind) {
 // fault (vantry_message says which). startInOpenSpace: 1 to open at the
 // player start when the default start is in solid space (a map from the
 // user's disk). The frame: scale 1..12, or (scale 0) width x height with
-// square pixels.
+// square pixels; classic: 1 to draw as --classic does.
 EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePath,
                                      const char* colourMapPath, const char* mapName,
                                      const char* viewText, int startInOpenSpace, int scale,
-                                     int width, int height) {
+                                     int width, int height, int classic) {
   PageMapRequest request;
+  request.classic = classic != 0;
   request.startInOpenSpace = startInOpenSpace != 0;
   request.mapPath = mapPath;
   request.palettePath = palettePath;
@@ -101,12 +102,12 @@ EMSCRIPTEN_KEEPALIVE int vantry_open(const char* mapPath, const char* palettePat
   return Code(OpenPageMap(request, &message));
 }
 
-// The running viewer's frames at another size (as vantry_open takes it):
-// 0 done, 3 not possible (vantry_message says why).
-EMSCRIPTEN_KEEPALIVE int vantry_resize(int scale, int width, int height) {
+// The running viewer's frames at another size, or classic or not (as
+// vantry_open takes them): 0 done, 3 not possible (vantry_message says why).
+EMSCRIPTEN_KEEPALIVE int vantry_resize(int scale, int width, int height, int classic) {
   FrameChoice frame;
   if (!Frame(scale, width, height, &frame)) return Code(PageOutcome::Invalid);
-  return Code(ResizePageFrame(frame, &message));
+  return Code(ResizePageFrame(frame, classic != 0, &message));
 }
 
 // 0 the frame ran, 1 a quit key ended the viewer, 2 a fatal report ended it,
@@ -115,6 +116,13 @@ EMSCRIPTEN_KEEPALIVE int vantry_frame() { return Code(RunPageFrame(&message)); }
 
 // 0 moved, 3 not possible (vantry_message says why).
 EMSCRIPTEN_KEEPALIVE int vantry_start() { return Code(MovePageCameraToMapStart(&message)); }
+
+// The number of the frame drawn last (the first frame of a map is 0; sky,
+// liquids and sequences move with it), or -1 before any was drawn.
+EMSCRIPTEN_KEEPALIVE int vantry_frame_number() {
+  const Renderer* renderer = CurrentRenderer();
+  return renderer != nullptr ? static_cast<int>(renderer->framesDrawn) - 1 : -1;
+}
 
 // 1 while a map is open and its frame loop runs.
 EMSCRIPTEN_KEEPALIVE int vantry_running() { return PageSessionOpen() ? 1 : 0; }

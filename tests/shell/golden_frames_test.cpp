@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 
+#include "map/loader.h"
+#include "map/map_writer.h"
 #include "tests/support/test_support.h"
 #include "tools/common/flight.h"
 #include "tools/common/frame_writer.h"
@@ -117,7 +119,7 @@ TEST(GoldenFrames, SharedMapsMatchTheReferenceFramesByteForByte) {
 namespace {
 // A view of a map kept as a reference frame: the last frame of a flight.
 struct KeptView {
-  const char* name;
+  std::string name;
   float position[3];
   uint16_t angles[3];
   int frames;
@@ -149,7 +151,7 @@ void CompareWithKeptFrames(const Flight& base, const std::vector<KeptView>& view
   std::string keep = std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/";
   const FrameGeometry geometry = ChosenFrame(size.frame);
   for (const KeptView& view : views) {
-    std::string name = std::string(view.name) + (size.suffix[0] != '\0' ? "-" : "") + size.suffix;
+    std::string name = view.name + (size.suffix[0] != '\0' ? "-" : "") + size.suffix;
     for (int32_t threads : threadCounts) {
       SCOPED_TRACE(testing::Message() << name << ", " << threads << " threads");
       Flight flight = base;
@@ -178,6 +180,38 @@ void CompareWithKeptFrames(const Flight& base, const std::vector<KeptView>& view
   }
 }
 
+// A test map of the build (tests/data/maps), or "" when it was not built.
+std::string TestMap(const std::string& name) {
+  std::string path = std::string(VANTRY_BINARY_DIR) + "/tests/maps/" + name;
+  return std::filesystem::exists(path) ? path : "";
+}
+
+// The views of the test map with every kind of surface and model
+// (tests/data/maps/features.layout): frame numbers matter where something
+// moves, so some views are the 15th, 36th or 71st frame of a still camera.
+const std::vector<KeptView> featureViews = {
+    {"features-start", {384, 128, 64}, {0, 0, 0}, 1, {}},
+    {"features-sky", {384, 288, 128}, {52000, 0, 0}, 71, {}},
+    {"features-water-above", {192, 40, 64}, {9000, 0, 0}, 36, {}},
+    {"features-water-below", {192, 192, -96}, {56000, 0, 0}, 36, {}},
+    {"features-lava", {576, 16, 64}, {8000, 0, 0}, 1, {}},
+    {"features-panels-0", {700, 256, 96}, {0, 0, 16384}, 1, {}},
+    {"features-panels-14", {700, 256, 96}, {0, 0, 16384}, 15, {}},
+    {"features-wall-0", {200, 430, 80}, {0, 0, 49152}, 1, {}},
+    {"features-wall-14", {200, 430, 80}, {0, 0, 49152}, 15, {}},
+    {"features-door-front", {384, 300, 96}, {0, 0, 0}, 1, {}},
+    {"features-door-behind-wall", {560, 440, 96}, {0, 0, 60000}, 1, {}},
+    {"features-door-from-behind", {384, 800, 96}, {0, 0, 32768}, 1, {}},
+};
+
+// The views with their names' prefix `from` replaced by `to`.
+std::vector<KeptView> Renamed(std::vector<KeptView> views, const std::string& from, const std::string& to) {
+  for (KeptView& view : views) {
+    if (view.name.compare(0, from.size(), from) == 0) view.name = to + view.name.substr(from.size());
+  }
+  return views;
+}
+
 // Where the heavy benchmark maps are, or "" when they were not built.
 std::string HeavyMaps() {
   std::string maps = std::string(VANTRY_BINARY_DIR) + "/bench/maps";
@@ -204,16 +238,96 @@ TEST(GoldenFrames, FixtureFramesMatchTheFramesKeptBesideTheTests) {
   });
 }
 
-TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
-  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
-  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
-  CompareWithKeptFrames(SharedFlight(demo + "/demo.bsp"), {
+// The demo map as it was before it had sky, water and a door
+// (tests/data/maps/classic-demo.layout), whose frames were kept then.
+TEST(GoldenFrames, ClassicDemoMapFramesMatchTheFramesKeptBesideTheTests) {
+  std::string demo = TestMap("classic-demo.bsp");
+  if (demo.empty()) GTEST_SKIP() << "the test maps were not built";
+  CompareWithKeptFrames(SharedFlight(demo), {
       {"demo-start", {500, 240, 100}, {0, 0, 0}, 1, {}},
       {"demo-hall", {300, 60, 180}, {1500, 0, 6000}, 1, {}},
       {"demo-stairs", {512, 800, 120}, {64000, 0, 0}, 1, {}},
       {"demo-flight", {500, 240, 100}, {0, 0, 0}, 30,
        {"ww", "", "", "d", "", "", "", "", "a", "", "v", "", "", "r", "3", "", "", "q", "", "e"}},
   });
+}
+
+// The demo map: its sky window, pool, door and panels, as drawn and with
+// --classic.
+TEST(GoldenFrames, DemoMapFramesMatchTheFramesKeptBesideTheTests) {
+  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
+  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
+  const std::vector<KeptView> views = {
+      {"demo-default-start", {500, 240, 100}, {0, 0, 0}, 1, {}},
+      {"demo-default-sky", {512, 128, 128}, {50000, 0, 0}, 30, {}},
+      {"demo-default-pool", {-384, 60, 64}, {9000, 0, 0}, 30, {}},
+      {"demo-default-door", {400, 192, 80}, {0, 0, 49152}, 1, {}},
+      {"demo-default-panels", {1400, 1664, 360}, {0, 0, 16384}, 29, {}},
+  };
+  Flight flight = SharedFlight(demo + "/demo.bsp");
+  CompareWithKeptFrames(flight, views);
+  flight.classic = true;
+  CompareWithKeptFrames(flight, Renamed(views, "demo-default-", "demo-classic-"));
+}
+
+// The map with every kind of surface and model, at the classic size and at
+// an odd one, drawn by one, two and eight threads; and with --classic,
+// which draws the world alone.
+TEST(GoldenFrames, FeatureMapFramesMatchTheFramesKeptOnEveryThreadCount) {
+  std::string features = TestMap("features.bsp");
+  if (features.empty()) GTEST_SKIP() << "the test maps were not built";
+  Flight flight = SharedFlight(features);
+  const std::vector<int32_t> threads = {1, 2, 8};
+  CompareWithKeptFrames(flight, featureViews, classicSize, threads);
+  CompareWithKeptFrames(flight, featureViews, otherSizes[3], threads);
+  flight.classic = true;
+  CompareWithKeptFrames(flight, Renamed(featureViews, "features-", "features-classic-"));
+}
+
+namespace {
+// The feature map, changed by `damage`, written with its colour files into
+// a folder of its own: the flight over it.
+template <typename Damage>
+Flight DamagedFeatureMap(const std::string& features, const std::string& name, Damage damage) {
+  LoadBSPFile(features.c_str());
+  MapData map = Map();
+  damage(map);
+  std::string dir = TemporaryFolder(name);
+  std::string from = std::filesystem::path(features).parent_path().string();
+  WriteFileBytes(dir + "/" + name + ".bsp", SerializeMap(map));
+  for (const char* colours : {"/palette.lmp", "/colormap.lmp"}) {
+    WriteFileBytes(dir + colours, ReadFileBytes(from + colours));
+  }
+  return SharedFlight(dir + "/" + name + ".bsp");
+}
+}  // namespace
+
+// Damaged feature maps draw soundly: flags with every bit set change no
+// pixel (the texture's name decides how a face is drawn), and entities that
+// name models past the map's ("*99") show nothing where the models were.
+// (Sky textures of another size and model records out of range are refused
+// when the map is loaded.)
+TEST(GoldenFrames, DamagedFeatureMapsDrawSoundly) {
+  std::string features = TestMap("features.bsp");
+  if (features.empty()) GTEST_SKIP() << "the test maps were not built";
+  Flight allFlags = DamagedFeatureMap(features, "all-flags", [](MapData& map) {
+    for (SurfaceInfo& info : map.surfaceInfos) info.flags = -1;
+  });
+  CompareWithKeptFrames(allFlags, featureViews);
+  Flight pastTheModels = DamagedFeatureMap(features, "model-99", [](MapData& map) {
+    std::string text(map.lump0Bytes.begin(), map.lump0Bytes.end());
+    int replaced = 0;
+    for (size_t at = text.find("\"*"); at != std::string::npos; at = text.find("\"*", at + 1)) {
+      size_t end = text.find('"', at + 1);
+      text.replace(at + 1, end - at - 1, "*99");
+      ++replaced;
+    }
+    EXPECT_GE(replaced, 2);
+    map.lump0Bytes.assign(text.begin(), text.end());
+  });
+  // The doorway, where only the door is more than the world: as --classic draws it.
+  CompareWithKeptFrames(pastTheModels, Renamed({featureViews[9], featureViews[10]}, "features-",
+                                               "features-classic-"));
 }
 
 // The heavy benchmark maps (bench/maps): many faces per frame, a surface
@@ -237,17 +351,17 @@ TEST(GoldenFrames, HeavyMapFramesMatchTheFramesKeptBesideTheTests) {
   });
 }
 
-// Finer and wider frames of the demo map and the heavy maps, each drawn by
+// Finer and wider frames of the demo map as it was and the heavy maps, each drawn by
 // one, two and eight threads: every count draws the frame kept.
 TEST(GoldenFrames, FramesOfOtherSizesMatchTheFramesKeptOnEveryThreadCount) {
-  std::string demo = std::string(VANTRY_BINARY_DIR) + "/demo";
-  if (!std::filesystem::exists(demo + "/demo.bsp")) GTEST_SKIP() << "the demo map was not built";
+  std::string demo = TestMap("classic-demo.bsp");
+  if (demo.empty()) GTEST_SKIP() << "the test maps were not built";
   const std::vector<int32_t> threads = {1, 2, 8};
   for (const KeptSize& size : otherSizes) {
-    CompareWithKeptFrames(SharedFlight(demo + "/demo.bsp"),
+    CompareWithKeptFrames(SharedFlight(demo),
                           {{"demo-start", {500, 240, 100}, {0, 0, 0}, 1, {}}}, size, threads);
   }
-  CompareWithKeptFrames(SharedFlight(demo + "/demo.bsp"),
+  CompareWithKeptFrames(SharedFlight(demo),
                         {{"demo-flight", {500, 240, 100}, {0, 0, 0}, 30,
                           {"ww", "", "", "d", "", "", "", "", "a", "", "v", "", "", "r", "3", "", "",
                            "q", "", "e"}}},

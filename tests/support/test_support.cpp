@@ -162,6 +162,7 @@ std::vector<std::vector<uint8_t>> RunFlight(const Flight& flight) {
   options.start.angles = {flight.angles[0], flight.angles[1], flight.angles[2]};
   options.render.frame = flight.frame;
   options.render.threads = flight.threads;
+  options.render.classic = flight.classic;
   options.mouseSpeed = flight.mouseSpeed;
   options.screenshotWriter = flight.screenshotWriter;
   options.shotsFolder = flight.shotsFolder;

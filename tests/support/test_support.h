@@ -75,6 +75,7 @@ struct Flight {
   uint16_t angles[3] = {0, 0, 0};  // pitch, roll, yaw
   FrameChoice frame;               // the classic frame unless chosen
   int32_t threads = 1;
+  bool classic = false;         // --classic
   std::vector<HeldInput> held;  // held[k]: what TakeHeldInput gives at frame k
   int mouseSpeed = 24;
   ScreenshotWriter screenshotWriter = nullptr;

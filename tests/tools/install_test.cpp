@@ -36,8 +36,21 @@ TEST(Install, PutsProgramsDemoAndManualPagesUnderThePrefixAndTheyRunFromThere) {
       << output;
   EXPECT_EQ(output, "");  // the demo starts in open space
   std::vector<uint8_t> golden =
-      ReadFileBytes(std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/demo-start.raw");
+      ReadFileBytes(std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/demo-default-start.raw");
   EXPECT_EQ(ReadFileBytes(out + "/frame-0000.raw"), golden);
+  // The installed renderer draws the demo map as it was, before it had sky
+  // and a door, as its frame was kept then.
+  std::string classicDemo = build + "/tests/maps/classic-demo.bsp";
+  if (std::filesystem::exists(classicDemo)) {
+    std::string frames = TemporaryFolder("frames-classic-demo");
+    ASSERT_EQ(RunCommand("cd " + share + " && " + prefix + "/bin/vantry-render --format raw --out " + frames +
+                             " " + classicDemo,
+                         &output),
+              0)
+        << output;
+    EXPECT_EQ(ReadFileBytes(frames + "/frame-0000.raw"),
+              ReadFileBytes(std::string(VANTRY_SOURCE_DIR) + "/tests/data/golden/demo-start.raw"));
+  }
   // From any other folder: the colour files beside the map, or else those
   // of the installed share folder.
   std::string elsewhere = TemporaryFolder("elsewhere");

@@ -82,6 +82,13 @@ const BadLayout badLayouts[] = {
     {"box 0 0 0 256 256 256\ntrigger 0 0 0 64 8 128 class=Once\n",
      "bad.layout:2: trigger: class 'Once' must be lower-case letters, digits and '_'"},
     {"box 0 0 0 256 256 256\ntrigger 0 0 0 64 8 1.5\n", "bad.layout:2: trigger coordinates must be whole numbers, got 1.5\n"},
+    {"box 0 0 0 256 256 256\ntitle   \n", "bad.layout:2: title wants a text: title TEXT\n"},
+    {"title A\nbox 0 0 0 256 256 256\ntitle B\n", "bad.layout:3: title given twice (first on line 1)\n"},
+    {"box 0 0 0 256 256 256\ntitle The \"big\" room\n",
+     "bad.layout:2: a title cannot hold '\"' (the map's entities would end there)\n"},
+    {"box 0 0 0 256 256 256\ntitle tab\there\n", "bad.layout:2: a title is printable text, not 'tab\\x09here'\n"},
+    {"box 0 0 0 256 256 256\ntitle " + std::string(201, 'x') + "\n", "bad.layout:2: a title is at most 200 bytes, not 201\n"},
+    {"box 0 0 0 256 256 256\ntitles x\n", "bad.layout:2: unknown word 'titles'"},
 };
 
 bool FolderHoldsOnly(const std::string& folder, const std::string& name) {

@@ -239,6 +239,25 @@ TEST(MkMapStructure, OneBoxRoomHasSixFacesAndOneEmptyLeaf) {
   ExpectMapInvariants();
 }
 
+// The worldspawn's message is the layout's title, as written between its
+// blanks, or else the layout's file name.
+TEST(MkMapStructure, TheTitleIsTheMapsMessage) {
+  struct Case {
+    std::string layout;
+    std::string message;
+  } cases[] = {
+      {"title   The  big room \t# and a comment\nbox 0 0 0 256 256 256\n", "The  big room"},
+      {"box 0 0 0 256 256 256\n", "test.layout"},
+  };
+  for (const Case& c : cases) {
+    MapData built = BuildLayoutText(c.layout);
+    const std::string entities(reinterpret_cast<const char*>(built.lump0Bytes.data()));
+    EXPECT_NE(entities.find("\"classname\" \"worldspawn\"\n\"message\" \"" + c.message + "\"\n"),
+              std::string::npos)
+        << entities;
+  }
+}
+
 TEST(MkMapStructure, LargeFacesAreSplitEvery240Units) {
   MapData built = BuildLayoutText("box 0 0 0 480 480 128\n");
   std::string report;

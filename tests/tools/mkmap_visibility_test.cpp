@@ -44,6 +44,10 @@ struct Random {
   }
 };
 
+// The end of the world's leaves (1 .. end - 1, the leaves with visibility
+// rows); the brush models' own leaves follow them.
+int32_t WorldLeavesEnd(const MapData& map) { return map.models[0].extra[0] + 1; }
+
 int32_t LeafAt(float x, float y, float z) {
   const float p[3] = {x, y, z};
   return FindViewLeaf(Map(), p);
@@ -107,10 +111,10 @@ TEST(MkMapVisibility, EveryLeafSeesItselfAndItsNeighbours) {
   std::string report;
   ASSERT_EQ(LoadBuiltMap(built, &report), 0) << report;
   const MapData& map = Map();
-  for (int32_t a = 1; a < map.leafCount; ++a) {
+  for (int32_t a = 1; a < WorldLeavesEnd(map); ++a) {
     std::vector<uint8_t> row = DecodeRow(map, map.leaves[a].visibilityOffset);
     EXPECT_TRUE(row[a]) << "leaf " << a;
-    for (int32_t b = 1; b < map.leafCount; ++b) {
+    for (int32_t b = 1; b < WorldLeavesEnd(map); ++b) {
       const MapLeaf& p = map.leaves[a];
       const MapLeaf& q = map.leaves[b];
       // Boxes carry a margin of 1: neighbours overlap by 2 on the touching axis.
@@ -163,9 +167,9 @@ int CheckSampledLinesOfSight(const std::string& text) {
   const MapData& map = Map();
   Random random{12345};
   int open = 0;
-  for (int32_t a = 1; a < map.leafCount; ++a) {
+  for (int32_t a = 1; a < WorldLeavesEnd(map); ++a) {
     std::vector<uint8_t> row = DecodeRow(map, map.leaves[a].visibilityOffset);
-    for (int32_t b = 1; b < map.leafCount; ++b) {
+    for (int32_t b = 1; b < WorldLeavesEnd(map); ++b) {
       for (int trial = 0; trial < 60; ++trial) {
         double p[3], q[3];
         for (int k = 0; k < 3; ++k) {

@@ -1,11 +1,14 @@
 // Frames drawn by bands of rows on several threads are the frames one
 // thread draws, at every size, also when the surface cache has to evict
-// surfaces the frame has already used, and when the frame is cleared.
+// surfaces the frame has already used, when the frame is cleared, and with
+// sky, liquids, brush models and the view from under water.
 #include "visibility/frame_work.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "map/map_writer.h"
@@ -37,10 +40,11 @@ void LoadRoom() {
 }
 
 // The frames of the views, each over a buffer filled with 0x55 first.
-std::vector<std::vector<uint8_t>> Frames(const RendererOptions& options) {
+template <size_t N = std::size(views)>
+std::vector<std::vector<uint8_t>> Frames(const RendererOptions& options, const View (&shown)[N] = views) {
   std::unique_ptr<Renderer> renderer = CreateRenderer(Map(), ColourMap(), options);
   std::vector<std::vector<uint8_t>> frames;
-  for (const View& v : views) {
+  for (const View& v : shown) {
     std::vector<uint8_t> buffer(static_cast<size_t>(FramePixels(options.frame)), 0x55);
     ViewState view;
     SetupView(&view, options.frame, v.camera, v.angles);
@@ -81,6 +85,43 @@ TEST(FrameWork, ABudgetOfOneSurfaceDrawsWhatAFullCacheDraws) {
       tight.threads = threads;
       tight.surfaceBudget = oneSurface;
       EXPECT_EQ(Frames(tight), expected) << frame.width << ", " << threads << " threads";
+    }
+  }
+}
+
+// The test map with a sky, pools, texture sequences and brush models
+// (tests/data/maps/features.layout), from the sky shaft, under the water and
+// at the doorway, at a frame number where everything has moved: every
+// thread count draws the frames of one, drawn by default and classic.
+TEST(FrameWork, EveryThreadCountDrawsTheFeatureMapsFramesOfOne) {
+  const std::string maps = std::string(VANTRY_BINARY_DIR) + "/tests/maps/";
+  std::vector<uint8_t> bytes = ReadFileBytes(maps + "features.bsp");
+  std::vector<uint8_t> colourMap = ReadFileBytes(maps + "colormap.lmp");
+  if (bytes.empty() || colourMap.size() != static_cast<size_t>(ColourMapBytes)) {
+    GTEST_SKIP() << "the test maps were not built";
+  }
+  ASSERT_EQ(LoadBytesCapturing(bytes, nullptr), 0);
+  LoadColourMap(colourMap.data());
+  const View featureViews[] = {{{384, 288, 128}, {52000, 0, 0}},
+                               {{192, 192, -96}, {56000, 0, 0}},
+                               {{560, 440, 96}, {0, 0, 60000}},
+                               {{200, 430, 80}, {0, 0, 49152}}};
+  for (const FrameGeometry& frame : {ClassicFrame(), SizedFrame(1001, 563)}) {
+    std::vector<std::vector<uint8_t>> drawn;
+    for (bool classic : {false, true}) {
+      RendererOptions one;
+      one.frame = frame;
+      one.classic = classic;
+      one.firstFrame = 50;
+      std::vector<std::vector<uint8_t>> expected = Frames(one, featureViews);
+      for (size_t i = 0; classic && i < expected.size(); ++i) EXPECT_NE(expected[i], drawn[i]) << i;
+      drawn = expected;
+      for (int32_t threads : {2, 8}) {
+        RendererOptions many = one;
+        many.threads = threads;
+        EXPECT_EQ(Frames(many, featureViews), expected)
+            << frame.width << " x " << frame.height << (classic ? ", classic, " : ", ") << threads;
+      }
     }
   }
 }

@@ -93,6 +93,25 @@ function decodePng(file) {
   return { width, height, indices, palette };
 }
 
+// vantry-render's frame k of a view of a gallery's map, its palette
+// indices, with the frame options given.
+function renderedFrame(mapFile, colours, view, k = 0, options = []) {
+  const out = fs.mkdtempSync(path.join(work, 'frames-'));
+  const native = run(render, ['--format', 'raw', '--out', out, ...options, '--palette', path.join(colours, 'palette.lmp'),
+                              '--colormap', path.join(colours, 'colormap.lmp'), '--position', view.position,
+                              '--angles', view.angles, '--frames', String(k + 1), mapFile]);
+  assert.equal(native.status, 0, native.output);
+  return fs.readFileSync(path.join(out, `frame-${String(k).padStart(4, '0')}.raw`));
+}
+
+// The frame a Fly link's page must show once held: the view's picture, or,
+// when the page drew a few frames before it was held, vantry-render's frame
+// of the number it reached (the sky, water and texture sequences move).
+async function heldPageFrame(page, png, frameAt) {
+  const k = await page.evaluate(() => window.vantryPage.frameNumber());
+  return { k, expected: k === 0 ? png : { ...png, indices: frameAt(k) } };
+}
+
 function rgbOf(png) {
   const rgb = Buffer.alloc(png.indices.length * 3);
   png.indices.forEach((index, i) => png.palette.copy(rgb, i * 3, index * 3, index * 3 + 3));
@@ -211,22 +230,17 @@ test('each thumbnail is vantry-render\'s frame, and each Fly link opens the page
   let links = 0;
   for (const m of manifest.maps.filter((entry) => entry.valid)) {
     const colours = path.join(site, 'fly', m.colours);
+    const frameAt = (view) => (k) => renderedFrame(path.join(site, m.map), colours, view, k);
     for (const view of m.views) {
       const png = decodePng(path.join(site, view.image));
       assert.deepEqual([png.width, png.height], [320, 200]);
-      if (view === m.views[0]) {
-        const out = fs.mkdtempSync(path.join(work, 'frames-'));
-        const native = run(render, ['--format', 'raw', '--out', out, '--palette', path.join(colours, 'palette.lmp'),
-                                    '--colormap', path.join(colours, 'colormap.lmp'), '--position', view.position,
-                                    '--angles', view.angles, path.join(site, m.map)]);
-        assert.equal(native.status, 0, native.output);
-        assert.ok(png.indices.equals(fs.readFileSync(path.join(out, 'frame-0000.raw'))), `${m.name}: thumbnail`);
-      }
+      if (view === m.views[0]) assert.ok(png.indices.equals(frameAt(view)(0)), `${m.name}: thumbnail`);
       const page = await openPage(browser, server.url + view.fly);
       await holdFrames(page);
       const shown = await pageFrame(page);
-      assert.ok(shown.indices.equals(png.indices), `${m.name} ${view.label} ${view.position}: the page's first frame`);
-      assert.ok(shown.rgb.equals(rgbOf(png)), `${m.name} ${view.label}: the page's colours`);
+      const { k, expected } = await heldPageFrame(page, png, frameAt(view));
+      assert.ok(shown.indices.equals(expected.indices), `${m.name} ${view.label} ${view.position}: the page's frame ${k}`);
+      assert.ok(shown.rgb.equals(rgbOf(expected)), `${m.name} ${view.label}: the page's colours`);
       const status = await page.evaluate(() => document.getElementById('status').textContent);
       assert.equal(status, '', `${m.name} ${view.label}`);
       assert.deepEqual(page.errors, []);
@@ -261,12 +275,8 @@ test('at another size, each view is vantry-render\'s frame at that size, and eac
         for (const view of m.views) {
           const png = decodePng(path.join(sized, view.image));
           assert.deepEqual([png.width, png.height], [c.frame.width, c.frame.height]);
-          const out = fs.mkdtempSync(path.join(work, 'frames-'));
-          const native = run(render, ['--format', 'raw', '--out', out, ...c.options, '--palette',
-                                      path.join(colours, 'palette.lmp'), '--colormap', path.join(colours, 'colormap.lmp'),
-                                      '--position', view.position, '--angles', view.angles, path.join(sized, m.map)]);
-          assert.equal(native.status, 0, native.output);
-          assert.ok(png.indices.equals(fs.readFileSync(path.join(out, 'frame-0000.raw'))), `${c.size} ${view.label}`);
+          const frameAt = (k) => renderedFrame(path.join(sized, m.map), colours, view, k, c.options);
+          assert.ok(png.indices.equals(frameAt(0)), `${c.size} ${view.label}`);
           assert.ok(view.fly.includes(`&size=${c.size}#`), view.fly);
           page = await openPage(browser, sizedServer.url + view.fly);
           await holdFrames(page);
@@ -274,8 +284,9 @@ test('at another size, each view is vantry-render\'s frame at that size, and eac
                                                       document.getElementById('size').value]),
                            [{ width: c.frame.width, height: c.frame.height }, c.size]);
           const shown = await pageFrame(page);
-          assert.ok(shown.indices.equals(png.indices), `${c.size} ${view.label}: the page's first frame`);
-          assert.ok(shown.rgb.equals(rgbOf(png)), `${c.size} ${view.label}: the page's colours`);
+          const { k, expected } = await heldPageFrame(page, png, frameAt);
+          assert.ok(shown.indices.equals(expected.indices), `${c.size} ${view.label}: the page's frame ${k}`);
+          assert.ok(shown.rgb.equals(rgbOf(expected)), `${c.size} ${view.label}: the page's colours`);
           assert.equal(await page.evaluate(() => document.getElementById('status').textContent), '');
           assert.deepEqual(page.errors, []);
           await page.close();

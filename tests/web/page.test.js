@@ -2,7 +2,8 @@
 // host build: the demo map's first frame, real key presses, held keys and
 // mouse drags, Save picture, maps given to the file input or dropped on the
 // page (and a damaged one, and one whose default start is solid), views
-// carried by the address, and the key help in view.
+// carried by the address, the moving sky and water of the feature test map
+// at frame k and its Classic frames, and the key help in view.
 //
 // Environment (ctest sets it): VANTRY_WEB_BUILD (the web build folder, with
 // page/), VANTRY_HOST_BUILD (the native build: vantry-render, vantry-mkmap,
@@ -46,10 +47,12 @@ function run(program, args, options = {}) {
 
 // The last frame of a native flight: its palette indices and its RGB.
 // size: vantry-render's frame options ([] for the classic frame).
+// classic: drawn with --classic.
 function nativeFrame({ map, palette, colourMap, position = '500,240,100', angles = '0,0,0', keys = [],
-                       frames = 1, start = false, size = [] }) {
+                       frames = 1, start = false, size = [], classic = false }) {
   const args = ['--frames', String(frames), '--palette', palette, '--colormap', colourMap, '--threads', '4',
-                ...size, ...(start ? ['--start'] : ['--position', position, '--angles', angles])];
+                ...size, ...(classic ? ['--classic'] : []),
+                ...(start ? ['--start'] : ['--position', position, '--angles', angles])];
   if (keys.length) args.push('--keys', keys.map((group) => group.replace(/\\/g, '\\\\').replace(/,/g, '\\,')).join(','));
   const last = {};
   for (const format of ['raw', 'ppm']) {
@@ -122,6 +125,8 @@ before(async () => {
   fs.writeFileSync(path.join(work, 'small.layout'), 'start 64 64 40\nbox 0 0 0 128 128 96\nlight 64 64 80 300\n');
   const small = run(mkmap, [path.join(work, 'small.layout'), path.join(work, 'small.bsp')]);
   assert.equal(small.status, 0, small.output);
+  // The test map with a sky, pools, animated panels and a door.
+  fs.copyFileSync(path.join(hostBuild, 'tests/maps/features.bsp'), path.join(work, 'features.bsp'));
   const heavyDir = path.join(hostBuild, 'bench/maps');
   server = await serveFolders([pageDir, work, ...(fs.existsSync(path.join(heavyDir, 'grid.bsp')) ? [heavyDir] : [])]);
   faultServer = await serveFolders([path.join(webBuild, 'page-faults'), pageDir, work]);
@@ -375,6 +380,50 @@ test('the size in the address and the size choice give vantry-render\'s frames a
       kind: 'error' }, size);
     await bad.close();
   }
+});
+
+test('the sky and the water move with the frame number as vantry-render\'s frame k, and Classic draws '
+     + '--classic\'s frames, carried in the address', async () => {
+  const features = { map: path.join(work, 'features.bsp'), ...demoColours() };
+  const frameNumber = (page) => page.evaluate(() => window.vantryPage.frameNumber());
+  const sky = { position: '384,288,128', angles: '52000,0,0' };
+  const page = await openPage(browser, `${server.url}index.html?map=features.bsp#position=${sky.position}&angles=${sky.angles}`);
+  await holdFrames(page);
+  await page.evaluate(() => window.vantryPage.step(20));
+  let k = await frameNumber(page);
+  assert.ok(k >= 20, `frame ${k}`);
+  assertSameFrame(await pageFrame(page), nativeFrame({ ...features, ...sky, frames: k + 1 }), `the sky at frame ${k}`);
+  // Classic from the next frame on, the frame numbers going on; the address follows.
+  await page.click('#classic');
+  await page.evaluate(() => window.vantryPage.step(1));
+  assert.equal(await frameNumber(page), k + 1);
+  assertSameFrame(await pageFrame(page), nativeFrame({ ...features, ...sky, classic: true }), 'the sky, classic');
+  await page.waitForFunction(() => location.search === '?map=features.bsp&draw=classic', { timeout: 20000 });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+
+  // Opened classic from the address, under the water; then drawn by default.
+  const below = { position: '192,192,-96', angles: '56000,0,0' };
+  const water = await openPage(browser,
+                               `${server.url}index.html?map=features.bsp&draw=classic#position=${below.position}&angles=${below.angles}`);
+  await holdFrames(water);
+  assert.equal(await water.evaluate(() => document.getElementById('classic').checked), true);
+  await water.evaluate(() => window.vantryPage.step(1));
+  assertSameFrame(await pageFrame(water), nativeFrame({ ...features, ...below, classic: true }),
+                  'under the water, classic');
+  await water.click('#classic');
+  await water.evaluate(() => window.vantryPage.step(3));
+  k = await frameNumber(water);
+  assertSameFrame(await pageFrame(water), nativeFrame({ ...features, ...below, frames: k + 1 }),
+                  `under the water at frame ${k}`);
+  await water.waitForFunction(() => location.search === '?map=features.bsp', { timeout: 20000 });
+  assert.deepEqual(water.errors, []);
+  await water.close();
+
+  const bad = await openPage(browser, `${server.url}index.html?map=features.bsp&draw=black`);
+  assert.deepEqual(await status(bad), { text: 'draw wants default or classic, not \'black\'', kind: 'error' });
+  assert.equal(await bad.evaluate(() => window.vantryPage.running()), false);
+  await bad.close();
 });
 
 test('a fault in the module ends the map with a one-line report, and the next map opens afresh '

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   summary.frameWidth = frame.width;
   summary.frameHeight = frame.height;
   summary.threads = ChosenThreads(options.run.render);
+  summary.classic = options.run.render.classic;
   summary.timed = timed;
   summary.build = VANTRY_BENCH_BUILD;
   summary.processor = DescribeProcessor();

@@ -83,8 +83,9 @@ void PrintTable(const BenchSummary& s, std::FILE* out) {
   std::fprintf(out, "vantry-bench %s: %d frames, %zu run%s, stage timing %s", s.mapPath.c_str(),
                s.frames, s.runs.size(), s.runs.size() == 1 ? "" : "s", s.timed ? "on" : "off");
   if (s.timed) std::fprintf(out, " (clock %.3f GHz)", s.ticksPerSecond / 1e9);
-  std::fprintf(out, "\nframe %d x %d, %d thread%s; camera %s, keys %s\n", s.frameWidth, s.frameHeight,
-               s.threads, s.threads == 1 ? "" : "s", Camera(s).c_str(), Keys(s).c_str());
+  std::fprintf(out, "\nframe %d x %d, %d thread%s%s; camera %s, keys %s\n", s.frameWidth, s.frameHeight,
+               s.threads, s.threads == 1 ? "" : "s", s.classic ? ", classic" : "", Camera(s).c_str(),
+               Keys(s).c_str());
   std::fprintf(out, "build %s; %s\n", s.build.c_str(), s.processor.c_str());
   std::fprintf(out, "%s\n", measuredNote);
   const int labelWidth = 31;
@@ -120,6 +121,7 @@ void PrintJson(const BenchSummary& s, std::FILE* out) {
   std::fprintf(out, "  \"frameWidth\": %d,\n", s.frameWidth);
   std::fprintf(out, "  \"frameHeight\": %d,\n", s.frameHeight);
   std::fprintf(out, "  \"threads\": %d,\n", s.threads);
+  std::fprintf(out, "  \"classic\": %s,\n", s.classic ? "true" : "false");
   std::fprintf(out, "  \"repeat\": %zu,\n", s.runs.size());
   std::fprintf(out, "  \"build\": %s,\n", JsonString(s.build).c_str());
   std::fprintf(out, "  \"processor\": %s,\n", JsonString(s.processor).c_str());

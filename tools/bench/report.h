@@ -20,6 +20,7 @@ struct BenchSummary {
   int frameWidth = 320;
   int frameHeight = 200;
   int threads = 1;
+  bool classic = false;  // --classic: the world alone, as the classic renderer draws it
   bool timed = true;
   double ticksPerSecond = 0;  // of the stage clock; 0 when untimed
   std::string build;      // build type and compiler

@@ -15,9 +15,10 @@ std::string Point(const double p[3]) {
 
 std::vector<uint8_t> BuildEntityText(const Layout& layout, const double start[3]) {
   std::ostringstream text;
-  // The layout's file name without its folder, so the map does not depend
-  // on where it was built.
-  std::string name = std::filesystem::path(layout.name).filename().string();
+  // The title, or the layout's file name without its folder, so the map
+  // does not depend on where it was built.
+  std::string name = !layout.title.empty() ? layout.title
+                                           : std::filesystem::path(layout.name).filename().string();
   text << "{\n\"classname\" \"worldspawn\"\n\"message\" \"" << name << "\"\n\"light\" \""
        << layout.ambient << "\"\n}\n";
   text << "{\n\"classname\" \"info_player_start\"\n\"origin\" \"" << Point(start) << "\"\n\"angle\" \"90\"\n}\n";

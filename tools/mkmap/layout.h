@@ -60,7 +60,9 @@ struct LayoutModel {
 };
 
 struct Layout {
-  std::string name;  // the file name, for messages and the map's message key
+  std::string name;  // the file name, for messages (and the map's message key without a title)
+  std::string title;  // the map's title, its worldspawn "message"; "" for none
+  int titleLine = 0;  // 0: not given
   std::vector<LayoutBox> boxes;
   std::vector<LayoutLiquid> liquids;
   std::vector<LayoutModel> models;  // model 1, 2, ... in file order
@@ -71,6 +73,9 @@ struct Layout {
   double start[3] = {0, 0, 0};
   int startLine = 0;
 };
+
+// The longest title a layout may give its map.
+inline constexpr size_t MaxTitleBytes = 200;
 
 // Parses layout text. On a bad line returns false with *error set to
 // "<name>:<line>: <what is wrong>". Whether lights and the start lie in open

@@ -7,6 +7,7 @@
 //   light X Y Z INTENSITY
 //   ambient LEVEL
 //   start X Y Z
+//   title TEXT
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -304,8 +305,37 @@ bool ParseStart(const LineContext& at, const std::vector<double>& numbers,
   return true;
 }
 
+// The rest of the line after the word, its blanks at both ends left out:
+// the map's title, as its worldspawn "message" holds it (one line of
+// printable text without a double quote).
+bool ParseTitle(const LineContext& at, const std::string& text, Layout* layout) {
+  if (layout->titleLine != 0) {
+    return Fail(at, "title given twice (first on line " + std::to_string(layout->titleLine) + ")");
+  }
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return Fail(at, "title wants a text: title TEXT");
+  std::string title = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  for (unsigned char c : title) {
+    if (c == '"') return Fail(at, "a title cannot hold '\"' (the map's entities would end there)");
+    if (c < 0x20 || c == 0x7f) return Fail(at, "a title is printable text, not '" + Shown(title) + "'");
+  }
+  if (title.size() > MaxTitleBytes) {
+    return Fail(at, "a title is at most " + std::to_string(MaxTitleBytes) + " bytes, not " +
+                        std::to_string(title.size()));
+  }
+  layout->title = title;
+  layout->titleLine = at.line;
+  return true;
+}
+
 bool ParseLine(const LineContext& at, const std::string& line, Layout* layout) {
-  std::istringstream stream(line.substr(0, line.find('#')));
+  const std::string text = line.substr(0, line.find('#'));
+  size_t wordStart = text.find_first_not_of(" \t\v\f");
+  if (wordStart != std::string::npos && text.compare(wordStart, 5, "title") == 0 &&
+      (text.size() == wordStart + 5 || std::isspace(static_cast<unsigned char>(text[wordStart + 5])))) {
+    return ParseTitle(at, text.substr(wordStart + 5), layout);
+  }
+  std::istringstream stream(text);
   std::vector<std::string> words;
   for (std::string word; stream >> word;) words.push_back(word);
   if (words.empty()) return true;
@@ -316,7 +346,7 @@ bool ParseLine(const LineContext& at, const std::string& line, Layout* layout) {
                                            "trigger", "light", "ambient", "start"};
   if (std::find(std::begin(statements), std::end(statements), word) == std::end(statements)) {
     return Fail(at, "unknown word '" + Shown(word) +
-                        "' (expected box, liquid, door, wall, trigger, light, ambient or start)");
+                        "' (expected box, liquid, door, wall, trigger, light, ambient, start or title)");
   }
   // A liquid's kind is the word after its numbers.
   if (!NoSpacedEquals(at, words)) return false;

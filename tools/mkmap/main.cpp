@@ -51,6 +51,7 @@ std::string AboutText() {
          "  light X Y Z INTENSITY     a point light; it reaches INTENSITY units\n"
          "  ambient LEVEL             the lowest light sample, 0..255 (default 20)\n"
          "  start X Y Z               the player start written into the map\n"
+         "  title TEXT                the map's title (its worldspawn message)\n"
          + Wrapped("Textures: " + TextureKindList() + ".");
 }
 
