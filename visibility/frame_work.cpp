@@ -187,11 +187,15 @@ void SubmitFace(FrameWork* work, const FrameView& frame, const Gradients& gradie
   uint64_t start = timed ? StageClockNow() : 0;
   BandScratch& own = work->scratch[0];
   if (work->pool == nullptr) {
-    // All the face's rows in one pass, filled as FillFaceRows fills them.
-    FaceWork face{gradients, source, depth, 0, 0, {}, 0};
+    // All the face's rows in one pass, filled as FillFaceRows fills them;
+    // a plain face without the record.
     int32_t count = ScanPolygonSpans(n, list, frame.width, frame.height, &own.edges, own.spans.data());
     uint64_t scanned = timed ? StageClockNow() : 0;
-    own.pixels += DrawFaceSpans(frame, face, count, &own);
+    if (depth.use == DepthUse::None && source.kind != SpanSourceKind::Sky) [[likely]] {
+      own.pixels += DrawSpans(frame.target, source, gradients, own.spans.data(), count, &own.points);
+    } else {
+      own.pixels += DrawFaceSpans(frame, FaceWork{gradients, source, depth, 0, 0, {}, 0}, count, &own);
+    }
     if (timed) {
       own.scanTicks += scanned - start;
       own.spanTicks += StageClockNow() - start;
