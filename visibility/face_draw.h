@@ -39,8 +39,9 @@ struct FaceMipPoint {
 
 // What face drawing keeps: the vertex pool and clipper storage of the face
 // under way, the frame's prepared vertices, and for the map each edge list
-// entry's vertex, each face's mip level point and texture frame (the view-independent part of
-// its gradients, worked out the first time the face is drawn).
+// entry's vertex, each face's mip level point and its texture frame (the
+// view-independent part of its gradients, worked out the first time the
+// face is drawn).
 struct FaceDrawState {
   ViewVertex vertexPool[FaceVertexPoolSize];
   ViewVertex* clipVertexTable[FaceVertexPoolSize];  // entry i: slot i of the pool
