@@ -55,17 +55,24 @@ void CrossVectors(float out[3], const float a[3], const float b[3]) {
   out[2] = z;
 }
 
-int32_t ChooseMipLevel(const MapData& map, const ViewState& view, double mipFactor, int32_t face) {
+const float* MipLevelPoint(const MapData& map, int32_t face) {
   int32_t e = map.edgeList[map.faces[face].firstEdgeRef];
   if (e < 0) e = -e;
   // The edge's first vertex as stored, also when the face walks it backwards.
-  const MapVertex& vertex = map.vertices[map.edges[e].vertexIndex[0]];
-  double s = DistanceSquaredToViewer(view, vertex.point) * (1.0 / 65536);
+  return map.vertices[map.edges[e].vertexIndex[0]].point;
+}
+
+int32_t ChooseMipLevelAt(const ViewState& view, double mipFactor, const float point[3]) {
+  double s = DistanceSquaredToViewer(view, point) * (1.0 / 65536);
   if (mipFactor != 1) s = s / (mipFactor * mipFactor);
   if (s < 1) return 0;
   if (s < 4) return 1;
   if (s < 16) return 2;
   return 3;
+}
+
+int32_t ChooseMipLevel(const MapData& map, const ViewState& view, double mipFactor, int32_t face) {
+  return ChooseMipLevelAt(view, mipFactor, MipLevelPoint(map, face));
 }
 
 void ComputeFaceTextureFrame(const MapData& map, FaceTextureFrame* frame, int32_t face,

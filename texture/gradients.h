@@ -33,6 +33,11 @@ Gradients LoadGradients(const double values[9]);
 // other than 1) divides the squared distance by m squared first.
 int32_t ChooseMipLevel(const MapData& map, const ViewState& view, double mipFactor, int32_t face);
 
+// The point ChooseMipLevel measures from, and the choice from a point: a
+// caller that draws a face in many frames may keep the point.
+const float* MipLevelPoint(const MapData& map, int32_t face);
+int32_t ChooseMipLevelAt(const ViewState& view, double mipFactor, const float point[3]);
+
 // The Gradients of a face drawn at level mip from a view whose texel (0, 0)
 // has the level-0 texture coordinates (uOrigin, vOrigin).
 Gradients SetupGradients(const MapData& map, const ViewState& view, int32_t face,

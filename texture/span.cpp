@@ -101,10 +101,29 @@ void DrawLongChunk(const SpanTarget& target, const SpanSource& source, const Run
 // evaluated and its steps worked out in one pass.
 void DrawShortChunk(const SpanTarget& target, const SpanSource& source, const RunSource& run,
                     const Gradients& g, int32_t count, SpanScratch* s) {
-  for (int32_t i = count; i < PaddedCount(count); ++i) {
-    s->shortFirstXs[i] = s->shortLastXs[i] = s->shortYs[i] = 0;
-    s->shortDivisors[i] = 1;
+  // The lanes past the last span (up to a whole vector of them, stored
+  // without a loop that depends on the count) repeat the first one; they are
+  // evaluated and not used.
+#if defined(__SSE2__)
+  static_assert(SpanPointLanes == 8, "two vectors of four ints, four of two doubles");
+  const auto repeat = [count](int32_t* list) {
+    const __m128i first = _mm_set1_epi32(list[0]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count + 4), first);
+  };
+  repeat(s->shortFirstXs);
+  repeat(s->shortLastXs);
+  repeat(s->shortYs);
+  const __m128d divisor = _mm_set1_pd(s->shortDivisors[0]);
+  for (int32_t j = 0; j < SpanPointLanes; j += 2) _mm_storeu_pd(s->shortDivisors + count + j, divisor);
+#else
+  for (int32_t j = 0; j < SpanPointLanes; ++j) {
+    s->shortFirstXs[count + j] = s->shortFirstXs[0];
+    s->shortLastXs[count + j] = s->shortLastXs[0];
+    s->shortYs[count + j] = s->shortYs[0];
+    s->shortDivisors[count + j] = s->shortDivisors[0];
   }
+#endif
   EvaluateShortSpans(g,
                      {s->shortFirstXs, s->shortLastXs, s->shortYs, s->shortDivisors, s->shortFixedU,
                       s->shortFixedV, s->shortUSteps, s->shortVSteps},

@@ -78,11 +78,12 @@ struct SpanScratch {
   int32_t uSteps[Spans];
   int32_t vSteps[Spans];
   SpanRow longSpans[SpanChunkSpans];  // the spans of more than 16 pixels, gathered
-  // The spans of at most 16 pixels: one run each, both ends evaluated at once.
-  int32_t shortFirstXs[Spans];
-  int32_t shortLastXs[Spans];
-  int32_t shortYs[Spans];
-  double shortDivisors[Spans];
+  // The spans of at most 16 pixels: one run each, both ends evaluated at
+  // once. The lists of what is evaluated have room for a vector past a full chunk.
+  int32_t shortFirstXs[Spans + SpanPointLanes];
+  int32_t shortLastXs[Spans + SpanPointLanes];
+  int32_t shortYs[Spans + SpanPointLanes];
+  double shortDivisors[Spans + SpanPointLanes];
   int32_t shortFixedU[Spans];
   int32_t shortFixedV[Spans];
   int32_t shortUSteps[Spans];

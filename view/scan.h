@@ -64,7 +64,9 @@ void SizeEdgeTable(EdgeTable* table, int32_t rows);
 int32_t ScanEdgesInRows(const PolygonEdge* edges, int32_t edgeCount, int32_t first, int32_t end,
                         int32_t frameColumns, EdgeTable* table, SpanRow* spans);
 
-// Both steps over all the frame's rows in one pass; the table must hold
-// frameRows rows and spans have room for them.
+// Both steps over all the frame's rows in one pass, each edge written as it
+// is set up: the spans of SetUpPolygonEdges and ScanEdgesInRows over the
+// polygon's rows. The table must hold frameRows rows and spans have room
+// for them.
 int32_t ScanPolygonSpans(int32_t n, ViewVertex* const* list, int32_t frameColumns,
                          int32_t frameRows, EdgeTable* table, SpanRow* spans);

@@ -16,6 +16,13 @@ void ResetFaceDrawState(FaceDrawState* state, const MapData& map) {
   }
   state->textureFrames.assign(static_cast<size_t>(map.faceCount), FaceTextureFrame{});
   state->textureFrameReady.assign(static_cast<size_t>(map.faceCount), 0);
+  state->mipPoints.assign(static_cast<size_t>(map.faceCount), FaceMipPoint{});
+  for (int32_t face = 0; face < map.faceCount; ++face) {
+    if (map.faces[face].edgeRefCount <= 0) continue;  // never drawn: its edge list is not checked
+    const float* point = MipLevelPoint(map, face);
+    FaceMipPoint& kept = state->mipPoints[static_cast<size_t>(face)];
+    for (int i = 0; i < 3; ++i) kept.point[i] = point[i];
+  }
   state->counters = FaceDrawCounters{};
 }
 
@@ -31,6 +38,10 @@ void BeginFrameFaces(FaceDrawState* state) {
 void EndFrameFaces(FaceDrawState* state) { state->keepVertices = false; }
 
 namespace {
+// The point the face's mip level is chosen from, as kept for the map.
+const float* MipPointOf(const Renderer* renderer, int32_t face) {
+  return renderer->faces.mipPoints[static_cast<size_t>(face)].point;
+}
 const FaceDepth NoDepth{};
 
 // Submits a face drawn at level mip from source, whose texel (0, 0) has the
@@ -93,7 +104,7 @@ const FaceDepth NoDepth{};
     }
     case FaceLook::Liquid: {
       // The liquid's own level as shown, its texel (0, 0) at the texture origin.
-      int32_t mip = ChooseMipLevel(map, *frame.view, renderer->frame.mipFactor, face);
+      int32_t mip = ChooseMipLevelAt(*frame.view, renderer->frame.mipFactor, MipPointOf(renderer, face));
       const TextureView& level = extras.liquids[static_cast<size_t>(extras.prepared[index])].levels[mip];
       SpanSource source{SpanSourceKind::Liquid, level.texels, level.width, level.height,
                         {RipplePhaseAt(frame.number), mip}};
@@ -103,7 +114,7 @@ const FaceDepth NoDepth{};
     case FaceLook::Lit:
       break;
   }
-  int32_t mip = ChooseMipLevel(map, *frame.view, renderer->frame.mipFactor, face);
+  int32_t mip = ChooseMipLevelAt(*frame.view, renderer->frame.mipFactor, MipPointOf(renderer, face));
   int32_t texture = FaceTextureAt(extras, face, map.surfaceInfos[f.surfaceInfoIndex].textureIndex, frame.number);
   SubmitLitFace(renderer, frame, face, texture, mip, depth, n, list);
 }
@@ -157,7 +168,7 @@ void DrawFace(Renderer* renderer, const FrameView& frame, int32_t face) {
     DrawFaceWithExtras(renderer, frame, face, n, list);
     return;
   }
-  int32_t mip = ChooseMipLevel(map, view, renderer->frame.mipFactor, face);
+  int32_t mip = ChooseMipLevelAt(view, renderer->frame.mipFactor, MipPointOf(renderer, face));
   SubmitLitFace(renderer, frame, face, map.surfaceInfos[f.surfaceInfoIndex].textureIndex, mip, NoDepth, n,
                 list);
 }

@@ -31,10 +31,17 @@ struct FrameVertex {
   uint32_t preparedIn;  // the frame it was prepared in (frame numbers from 1)
 };
 
+// A copy of the point a face's mip level is chosen from, kept per face so
+// that choosing it reads one entry instead of three tables.
+struct FaceMipPoint {
+  float point[3];
+};
+
 // What face drawing keeps: the vertex pool and clipper storage of the face
 // under way, the frame's prepared vertices, and for the map each edge list
-// entry's vertex and each face's texture frame (the view-independent part of
-// its gradients, worked out the first time the face is drawn).
+// entry's vertex, each face's mip level point and its texture frame (the
+// view-independent part of its gradients, worked out the first time the
+// face is drawn).
 struct FaceDrawState {
   ViewVertex vertexPool[FaceVertexPoolSize];
   ViewVertex* clipVertexTable[FaceVertexPoolSize];  // entry i: slot i of the pool
@@ -45,6 +52,7 @@ struct FaceDrawState {
   std::vector<int32_t> vertexOfRef;
   std::vector<FaceTextureFrame> textureFrames;
   std::vector<uint8_t> textureFrameReady;
+  std::vector<FaceMipPoint> mipPoints;  // per face: the point its mip level is chosen from
   FaceDrawCounters counters;
 };
 

@@ -71,6 +71,21 @@ int64_t DrawTestedSpans(const FrameView& frame, const FaceWork& face, const Span
   return pixels;
 }
 
+// The face's count spans, listed in the storage's spans, drawn by its depth
+// use; returns the pixels written.
+int64_t DrawFaceSpans(const FrameView& frame, const FaceWork& face, int32_t count, BandScratch* scratch) {
+  const SpanRow* spans = scratch->spans.data();
+  if (face.depth.use == DepthUse::None) [[likely]] {
+    return DrawSourceSpans(frame, face, spans, count, scratch);
+  }
+  if (face.depth.use == DepthUse::Write) {
+    int64_t pixels = DrawSourceSpans(frame, face, spans, count, scratch);
+    WriteSpanDepths(frame.depth, face.depth.plane, spans, count);
+    return pixels;
+  }
+  return DrawTestedSpans(frame, face, spans, count, scratch);
+}
+
 // The band handed out index-th (the dearest first), on thread `thread`: its
 // clear, then its faces in order.
 void FillBand(void* context, int32_t index, int32_t thread) {
@@ -157,15 +172,7 @@ int64_t FillFaceRows(const FaceWork& face, const PolygonEdge* edges, int32_t fir
   int32_t count = ScanEdgesInRows(edges + face.firstEdge, face.edgeCount, first, end, frame.width,
                                   &scratch->edges, scratch->spans.data());
   uint64_t scanned = timed ? StageClockNow() : 0;
-  int64_t pixels;
-  if (face.depth.use == DepthUse::None) [[likely]] {
-    pixels = DrawSourceSpans(frame, face, scratch->spans.data(), count, scratch);
-  } else if (face.depth.use == DepthUse::Write) {
-    pixels = DrawSourceSpans(frame, face, scratch->spans.data(), count, scratch);
-    WriteSpanDepths(frame.depth, face.depth.plane, scratch->spans.data(), count);
-  } else {
-    pixels = DrawTestedSpans(frame, face, scratch->spans.data(), count, scratch);
-  }
+  int64_t pixels = DrawFaceSpans(frame, face, count, scratch);
   if (timed) {
     scratch->scanTicks += scanned - start;
     scratch->spanTicks += StageClockNow() - start;
@@ -180,15 +187,19 @@ void SubmitFace(FrameWork* work, const FrameView& frame, const Gradients& gradie
   uint64_t start = timed ? StageClockNow() : 0;
   BandScratch& own = work->scratch[0];
   if (work->pool == nullptr) {
-    PolygonEdge edges[ClipListSize];
-    FaceWork face{gradients, source, depth, 0, 0, {}, 0};
-    face.edgeCount = SetUpPolygonEdges(n, list, frame.height, edges, &face.rows);
-    if (timed) {
-      uint64_t ticks = StageClockNow() - start;
-      own.scanTicks += ticks;
-      own.spanTicks += ticks;
+    // All the face's rows in one pass, filled as FillFaceRows fills them;
+    // a plain face without the record.
+    int32_t count = ScanPolygonSpans(n, list, frame.width, frame.height, &own.edges, own.spans.data());
+    uint64_t scanned = timed ? StageClockNow() : 0;
+    if (depth.use == DepthUse::None && source.kind != SpanSourceKind::Sky) [[likely]] {
+      own.pixels += DrawSpans(frame.target, source, gradients, own.spans.data(), count, &own.points);
+    } else {
+      own.pixels += DrawFaceSpans(frame, FaceWork{gradients, source, depth, 0, 0, {}, 0}, count, &own);
     }
-    FillFaceRows(face, edges, face.rows.first, face.rows.end, frame, &own);
+    if (timed) {
+      own.scanTicks += scanned - start;
+      own.spanTicks += StageClockNow() - start;
+    }
     return;
   }
   size_t firstEdge = work->edges.size();
