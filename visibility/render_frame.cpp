@@ -129,7 +129,7 @@ FrameView MakeFrameView(const Renderer& renderer, uint8_t* target, int32_t pitch
 
 void RenderFrame(Renderer* renderer, uint8_t* target, int32_t pitch, const ViewState& view) {
   const MapData& map = *renderer->map;
-  const FrameView frame = MakeFrameView(*renderer, target, pitch, view);
+  FrameView frame = MakeFrameView(*renderer, target, pitch, view);
   // Surfaces fetched from here on belong to this frame.
   renderer->cache.frame = frame.number + 1;
   bool clear;
@@ -140,12 +140,16 @@ void RenderFrame(Renderer* renderer, uint8_t* target, int32_t pitch, const ViewS
     CullVisibleSet(map, &renderer->sets, frame.frustum);
   }
   StageScope timing(Stage::Walk);
+  // Only a brush model's faces read the depth: a frame that draws none
+  // neither clears nor writes it.
+  ChooseBrushModels(renderer, frame);
+  if (renderer->modelsNow.empty()) frame.depth.values = nullptr;
   renderer->current = &frame;
   BeginFrameWork(&renderer->work, frame, clear);
   BeginFrameFaces(&renderer->faces);
   renderer->depthUse = frame.depth.values != nullptr ? DepthUse::Write : DepthUse::None;
   DrawTree(renderer, frame);
-  if (renderer->extras != nullptr && !renderer->extras->models.empty()) {
+  if (!renderer->modelsNow.empty()) {
     renderer->depthUse = DepthUse::Test;
     DrawBrushModels(renderer, frame);
   }
@@ -191,12 +195,19 @@ void DrawNodeFaces(Renderer* renderer, const FrameView& frame, int32_t node, int
   }
 }
 
-void DrawBrushModels(Renderer* renderer, const FrameView& frame) {
+void ChooseBrushModels(Renderer* renderer, const FrameView& frame) {
+  renderer->modelsNow.clear();
+  if (renderer->extras == nullptr) return;
   const MapData& map = *renderer->map;
   for (int32_t m : renderer->extras->models) {
     const MapModel& model = map.models[m];
     if (!BoxInFrustum(model.bounds, frame.frustum)) continue;
     if (!BoxTouchesVisibleLeaf(map, renderer->sets, map.models[0].rootNode, model.bounds)) continue;
-    DrawModelNode(renderer, frame, model.rootNode);
+    renderer->modelsNow.push_back(m);
   }
+}
+
+void DrawBrushModels(Renderer* renderer, const FrameView& frame) {
+  const MapData& map = *renderer->map;
+  for (int32_t m : renderer->modelsNow) DrawModelNode(renderer, frame, map.models[m].rootNode);
 }

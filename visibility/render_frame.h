@@ -62,6 +62,7 @@ struct Renderer {
   bool classic = false;
   std::unique_ptr<MapExtras> extras;  // none when classic or when the map has none
   std::vector<float> depth;           // the frame's 1/z, when brush models are drawn
+  std::vector<int32_t> modelsNow;     // the brush models the frame under way draws
   DepthUse depthUse = DepthUse::None;  // what the faces drawn now do with it
 };
 
@@ -85,6 +86,10 @@ void DrawNode(Renderer* renderer, const FrameView& frame, int32_t child);
 // all its marked faces.
 void DrawNodeFaces(Renderer* renderer, const FrameView& frame, int32_t node, int32_t side);
 
-// Draws the brush models the map's entities show, each of them that may be
-// in view: in the frustum, and touching a potentially visible leaf.
+// Chooses, into modelsNow, the brush models the map's entities show that
+// may be in view: in the frustum, and touching a potentially visible leaf.
+// Reads the frame's visible set, which the walk leaves as it is.
+void ChooseBrushModels(Renderer* renderer, const FrameView& frame);
+
+// Draws the brush models chosen for the frame.
 void DrawBrushModels(Renderer* renderer, const FrameView& frame);

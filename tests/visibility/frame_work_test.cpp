@@ -126,6 +126,39 @@ TEST(FrameWork, EveryThreadCountDrawsTheFeatureMapsFramesOfOne) {
   }
 }
 
+// A frame keeps the depth only when it draws a brush model: facing the door
+// it is chosen; turned away from every model, none is, and the frame after
+// such a one is still the frame a fresh renderer draws there.
+TEST(FrameWork, OnlyFramesThatDrawABrushModelKeepTheDepth) {
+  const std::string maps = std::string(VANTRY_BINARY_DIR) + "/tests/maps/";
+  std::vector<uint8_t> bytes = ReadFileBytes(maps + "features.bsp");
+  std::vector<uint8_t> colourMap = ReadFileBytes(maps + "colormap.lmp");
+  if (bytes.empty() || colourMap.size() != static_cast<size_t>(ColourMapBytes)) {
+    GTEST_SKIP() << "the test maps were not built";
+  }
+  ASSERT_EQ(LoadBytesCapturing(bytes, nullptr), 0);
+  LoadColourMap(colourMap.data());
+  const View door = {{384, 300, 96}, {0, 0, 0}};
+  const View away = {{384, 128, 64}, {0, 0, 32768}};
+  const struct {
+    View view;
+    bool drawsModels;
+  } cases[] = {{door, true}, {away, false}, {door, true}};
+  RendererOptions options;
+  std::unique_ptr<Renderer> renderer = CreateRenderer(Map(), ColourMap(), options);
+  std::vector<uint8_t> buffer(static_cast<size_t>(FramePixels(options.frame)));
+  for (const auto& c : cases) {
+    ViewState view;
+    SetupView(&view, options.frame, c.view.camera, c.view.angles);
+    RenderFrame(renderer.get(), buffer.data(), options.frame.width, view);
+    EXPECT_EQ(!renderer->modelsNow.empty(), c.drawsModels) << c.view.angles.yaw;
+  }
+  RendererOptions fresh = options;
+  fresh.firstFrame = 2;
+  const View last[] = {door};
+  EXPECT_EQ(Frames(fresh, last)[0], buffer);
+}
+
 TEST(FrameWork, BandsAreAFixedPartOfTheFrame) {
   EXPECT_EQ(BandRowsFor(ClassicFrame()), 13);
   EXPECT_EQ(BandRowsFor(SizedFrame(64, 64)), 8);
