@@ -53,6 +53,19 @@ std::vector<std::vector<uint8_t>> Frames(const RendererOptions& options, const V
   }
   return frames;
 }
+
+// The test map with a sky, pools, texture sequences and brush models
+// (tests/data/maps/features.layout), built with the tests; false when it
+// was not built.
+bool LoadFeatureMap() {
+  const std::string maps = std::string(VANTRY_BINARY_DIR) + "/tests/maps/";
+  std::vector<uint8_t> bytes = ReadFileBytes(maps + "features.bsp");
+  std::vector<uint8_t> colourMap = ReadFileBytes(maps + "colormap.lmp");
+  if (bytes.empty() || colourMap.size() != static_cast<size_t>(ColourMapBytes)) return false;
+  EXPECT_EQ(LoadBytesCapturing(bytes, nullptr), 0);
+  LoadColourMap(colourMap.data());
+  return true;
+}
 }  // namespace
 
 TEST(FrameWork, EveryThreadCountDrawsTheFramesOfOne) {
@@ -89,19 +102,10 @@ TEST(FrameWork, ABudgetOfOneSurfaceDrawsWhatAFullCacheDraws) {
   }
 }
 
-// The test map with a sky, pools, texture sequences and brush models
-// (tests/data/maps/features.layout), from the sky shaft, under the water and
-// at the doorway, at a frame number where everything has moved: every
+// The feature map from the sky shaft, under the water and at the doorway, at a frame number where everything has moved: every
 // thread count draws the frames of one, drawn by default and classic.
 TEST(FrameWork, EveryThreadCountDrawsTheFeatureMapsFramesOfOne) {
-  const std::string maps = std::string(VANTRY_BINARY_DIR) + "/tests/maps/";
-  std::vector<uint8_t> bytes = ReadFileBytes(maps + "features.bsp");
-  std::vector<uint8_t> colourMap = ReadFileBytes(maps + "colormap.lmp");
-  if (bytes.empty() || colourMap.size() != static_cast<size_t>(ColourMapBytes)) {
-    GTEST_SKIP() << "the test maps were not built";
-  }
-  ASSERT_EQ(LoadBytesCapturing(bytes, nullptr), 0);
-  LoadColourMap(colourMap.data());
+  if (!LoadFeatureMap()) GTEST_SKIP() << "the test maps were not built";
   const View featureViews[] = {{{384, 288, 128}, {52000, 0, 0}},
                                {{192, 192, -96}, {56000, 0, 0}},
                                {{560, 440, 96}, {0, 0, 60000}},
@@ -130,14 +134,7 @@ TEST(FrameWork, EveryThreadCountDrawsTheFeatureMapsFramesOfOne) {
 // it is chosen; turned away from every model, none is, and the frame after
 // such a one is still the frame a fresh renderer draws there.
 TEST(FrameWork, OnlyFramesThatDrawABrushModelKeepTheDepth) {
-  const std::string maps = std::string(VANTRY_BINARY_DIR) + "/tests/maps/";
-  std::vector<uint8_t> bytes = ReadFileBytes(maps + "features.bsp");
-  std::vector<uint8_t> colourMap = ReadFileBytes(maps + "colormap.lmp");
-  if (bytes.empty() || colourMap.size() != static_cast<size_t>(ColourMapBytes)) {
-    GTEST_SKIP() << "the test maps were not built";
-  }
-  ASSERT_EQ(LoadBytesCapturing(bytes, nullptr), 0);
-  LoadColourMap(colourMap.data());
+  if (!LoadFeatureMap()) GTEST_SKIP() << "the test maps were not built";
   const View door = {{384, 300, 96}, {0, 0, 0}};
   const View away = {{384, 128, 64}, {0, 0, 32768}};
   const struct {
