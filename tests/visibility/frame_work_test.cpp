@@ -102,8 +102,9 @@ TEST(FrameWork, ABudgetOfOneSurfaceDrawsWhatAFullCacheDraws) {
   }
 }
 
-// The feature map from the sky shaft, under the water and at the doorway, at a frame number where everything has moved: every
-// thread count draws the frames of one, drawn by default and classic.
+// The feature map from the sky shaft, under the water and at the doorway,
+// at a frame number where everything has moved: every thread count draws
+// the frames of one, drawn by default and classic.
 TEST(FrameWork, EveryThreadCountDrawsTheFeatureMapsFramesOfOne) {
   if (!LoadFeatureMap()) GTEST_SKIP() << "the test maps were not built";
   const View featureViews[] = {{{384, 288, 128}, {52000, 0, 0}},
