@@ -34,10 +34,10 @@ bool ResolveColourFiles(RunOptions* options, std::string* error);
 
 // Runs the whole sequence; returns the exit status: 0, or 1 when --start
 // finds no player start or a colour file is nowhere to be found. Failures
-// of the specified sequence end the process through the fatal reporters.
+// of the start-up sequence end the process through the fatal reporters.
 int RunVantry(RunOptions options);
 
-// main of vantry: the map file alone, in the specified form, or with
+// main of vantry: the map file alone, in the viewer's own form, or with
 // options (any argument that starts with "--"). writer takes the window's
 // screenshots (none when null).
 int VantryMain(int argc, char** argv, ScreenshotWriter writer = nullptr);

@@ -56,7 +56,7 @@ TEST_F(ColourFiles, TheMessageNamesEveryPlaceTriedAndTheOption) {
 // vantry <bspfile> with the colour files beside the map runs; with none
 // anywhere it gives the located report naming the bare file, and with
 // options the one-line refusal naming the places tried.
-TEST_F(ColourFiles, TheRunFindsThemBesideTheMapOrReportsAsSpecifiedOrNamesThePlaces) {
+TEST_F(ColourFiles, TheRunFindsThemBesideTheMapOrGivesItsReportOrNamesThePlaces) {
   WriteFileBytes(maps + "/room.bsp", RoomFixtureBytes());
   RunOptions bare;
   bare.mapPath = maps + "/room.bsp";
