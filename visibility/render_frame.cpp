@@ -155,8 +155,9 @@ void RenderFrame(Renderer* renderer, uint8_t* target, int32_t pitch, const ViewS
   }
   EndFrameFaces(&renderer->faces);
   FlushFrameWork(&renderer->work, frame);
-  if (renderer->extras != nullptr && renderer->extras->liquid && CameraInLiquid(map, frame.position)) {
-    RunOverRows(&renderer->work, frame, SwayBandRows, const_cast<FrameView*>(&frame));
+  // The visible set's leaf is the view leaf.
+  if (renderer->extras != nullptr && renderer->extras->liquid && LeafIsLiquid(map, renderer->sets.setLeaf)) {
+    RunOverRows(&renderer->work, frame, SwayBandRows, &frame);
   }
   renderer->current = nullptr;
   renderer->pixelsWritten += CollectFrameCounts(&renderer->work);

@@ -5,10 +5,9 @@
 #include <cstring>
 
 #include "texture/ripple.h"
-#include "visibility/leaf_visibility.h"
 
-bool CameraInLiquid(const MapData& map, const float position[3]) {
-  int32_t contents = map.leaves[FindViewLeaf(map, position)].contents;
+bool LeafIsLiquid(const MapData& map, int32_t leaf) {
+  int32_t contents = map.leaves[leaf].contents;
   return contents == ContentsWater || contents == ContentsSlime || contents == ContentsLava;
 }
 

@@ -9,8 +9,8 @@
 #include "map/map_data.h"
 #include "visibility/frame_view.h"
 
-// True when the point lies in a leaf of water, slime or lava.
-bool CameraInLiquid(const MapData& map, const float position[3]);
+// True when the leaf holds water, slime or lava.
+bool LeafIsLiquid(const MapData& map, int32_t leaf);
 
 // How far row `row` of a frame of width x height moves at frame `number`:
 // pixel x shows what was at x + the result.
